@@ -12,6 +12,8 @@ static std::int64_t monotonicNs() {
 
 RealClock::RealClock() : startNs_(monotonicNs()) {}
 
-double RealClock::now() const { return static_cast<double>(monotonicNs() - startNs_) / 1e6; }
+double RealClock::now() const {
+    return static_cast<double>(monotonicNs() - startNs_) / 1e6;
+}
 
 }  // namespace engine

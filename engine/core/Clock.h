@@ -6,29 +6,29 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds since the clock started (fractions allowed).
     virtual double now() const = 0;
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     RealClock();
     double now() const override;
 
-private:
+  private:
     std::int64_t startNs_;
 };
 
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(double startMs = 0) : now_(startMs) {}
     double now() const override { return now_; }
     void step(double ms) { now_ += ms; }
     void set(double ms) { now_ = ms; }
 
-private:
+  private:
     double now_;
 };
 

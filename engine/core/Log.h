@@ -12,9 +12,15 @@ enum class LogLevel { Info, Warning, Error };
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 
 void log(LogLevel level, std::string_view message);
-inline void logInfo(std::string_view m) { log(LogLevel::Info, m); }
-inline void logWarning(std::string_view m) { log(LogLevel::Warning, m); }
-inline void logError(std::string_view m) { log(LogLevel::Error, m); }
+inline void logInfo(std::string_view m) {
+    log(LogLevel::Info, m);
+}
+inline void logWarning(std::string_view m) {
+    log(LogLevel::Warning, m);
+}
+inline void logError(std::string_view m) {
+    log(LogLevel::Error, m);
+}
 
 // Replaces the sink (standard error by default); returns the previous one.
 LogSink setLogSink(LogSink sink);

@@ -13,7 +13,7 @@ using Connection = std::uint64_t;  // 0 is never a valid connection
 
 template <typename... Args>
 class Signal {
-public:
+  public:
     using Slot = std::function<void(Args...)>;
 
     Connection connect(Slot slot) {
@@ -33,7 +33,8 @@ public:
     }
 
     void disconnectAll() {
-        for (auto& e : entries_) e->live = false;
+        for (auto& e : entries_)
+            e->live = false;
         entries_.clear();
     }
 
@@ -46,7 +47,7 @@ public:
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         Connection id;
         Slot slot;

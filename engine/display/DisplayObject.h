@@ -55,7 +55,7 @@ using ListenerId = std::uint64_t;
 using TouchListener = std::function<bool(TouchEvent&)>;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     virtual ~DisplayObject();
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
@@ -131,14 +131,14 @@ public:
     // weak pointer check isDestroyed instead).
     std::function<void()> onDestroy;
 
-protected:
+  protected:
     DisplayObject() = default;
     // Marks destroyed and recurses; does not touch the parent's child list.
     virtual void destroyTree();
 
     float width_ = 0, height_ = 0;
 
-private:
+  private:
     friend class Group;
     std::weak_ptr<Group> parent_;
     bool destroyed_ = false;
@@ -150,7 +150,7 @@ private:
 };
 
 class Group : public DisplayObject {
-public:
+  public:
     static GroupPtr create();
     Kind kind() const override { return Kind::Group; }
 
@@ -175,18 +175,18 @@ public:
     Bounds ownBounds() const override;
     Bounds contentBounds() const override;
 
-protected:
+  protected:
     void destroyTree() override;
     std::vector<ObjectPtr> children_;
 
-private:
+  private:
     friend class DisplayObject;
 };
 
 // A group that clips drawing and touches to its own rectangle (width x height
 // around its anchor) and lays its children out from the rectangle's centre.
 class Container : public Group {
-public:
+  public:
     static std::shared_ptr<Container> create(float w, float h);
     Kind kind() const override { return Kind::Container; }
     float width() const override { return width_; }
@@ -197,10 +197,10 @@ public:
 
 // Objects with a fill: tint for pictures, colour for shapes.
 class FilledObject : public DisplayObject {
-public:
-    Color fill;                         // colour or tint (white = untinted)
-    std::optional<Gradient> gradient;   // vertical gradient instead of `fill`
-    std::string fillImage;              // resolved path of an image fill, or empty
+  public:
+    Color fill;                        // colour or tint (white = untinted)
+    std::optional<Gradient> gradient;  // vertical gradient instead of `fill`
+    std::string fillImage;             // resolved path of an image fill, or empty
     std::optional<RadialWipe> radialWipe;
     Color stroke{0, 0, 0, 0};
     float strokeWidth = 0;
@@ -208,7 +208,7 @@ public:
 
 // A picture from a file (resolved path), or a frame of an image sheet.
 class Image : public FilledObject {
-public:
+  public:
     static std::shared_ptr<Image> create(std::string file, float w, float h);
     Kind kind() const override { return Kind::Image; }
     std::string file;
@@ -218,7 +218,7 @@ public:
 
 // An image sheet: one picture cut into numbered frames (1-based) by rectangles.
 class ImageSheet {
-public:
+  public:
     ImageSheet(std::string file, int textureWidth, int textureHeight, std::vector<RectF> frames)
         : file_(std::move(file)), w_(textureWidth), h_(textureHeight), frames_(std::move(frames)) {}
     const std::string& file() const { return file_; }
@@ -228,7 +228,7 @@ public:
     // frame counts from 1, as sheets are numbered.
     const RectF& frame(std::size_t frame) const { return frames_.at(frame - 1); }
 
-private:
+  private:
     std::string file_;
     int w_, h_;
     std::vector<RectF> frames_;
@@ -238,14 +238,14 @@ using ImageSheetPtr = std::shared_ptr<ImageSheet>;
 // A named run of frames of a sheet.
 struct SpriteSequence {
     std::string name;
-    std::size_t start = 1;   // first frame
-    std::size_t count = 1;   // number of frames
-    double timeMs = 0;       // time for the whole run
-    int loopCount = 0;       // 0 = endless
+    std::size_t start = 1;  // first frame
+    std::size_t count = 1;  // number of frames
+    double timeMs = 0;      // time for the whole run
+    int loopCount = 0;      // 0 = endless
 };
 
 class Sprite : public FilledObject {
-public:
+  public:
     static std::shared_ptr<Sprite> create(ImageSheetPtr sheet, std::size_t frame = 1);
     Kind kind() const override { return Kind::Sprite; }
     ImageSheetPtr sheet;
@@ -256,14 +256,14 @@ public:
 };
 
 class Rect : public FilledObject {
-public:
+  public:
     static std::shared_ptr<Rect> create(float w, float h, float cornerRadius = 0);
     Kind kind() const override { return Kind::Rect; }
     float cornerRadius = 0;
 };
 
 class Circle : public FilledObject {
-public:
+  public:
     static std::shared_ptr<Circle> create(float radius);
     Kind kind() const override { return Kind::Circle; }
     float radius() const { return width_ / 2; }
@@ -273,7 +273,7 @@ public:
 // A polyline through points given in the line's own coordinates; its anchor
 // is its first point (anchors are ignored, as for groups).
 class Line : public FilledObject {
-public:
+  public:
     static std::shared_ptr<Line> create(std::vector<Point> points, float strokeWidth = 1);
     Kind kind() const override { return Kind::Line; }
     std::vector<Point> points;
@@ -287,7 +287,7 @@ enum class TextAlign { Left, Center, Right };
 // Measures and lays out text; supplied by the renderer (SDL_ttf) so that the
 // tree stays free of SDL. Without one, texts measure as empty.
 class TextMeasurer {
-public:
+  public:
     virtual ~TextMeasurer() = default;
     // Size of `text` in `font` (a registered font name) at `size` points,
     // wrapped to `wrapWidth` when it is above 0.
@@ -298,7 +298,7 @@ void setTextMeasurer(std::shared_ptr<TextMeasurer> m);
 TextMeasurer* textMeasurer();
 
 class Text : public FilledObject {
-public:
+  public:
     // wrapWidth 0: a single line; above 0: wrapped to that width.
     static std::shared_ptr<Text> create(std::string text, std::string font, float size,
                                         float wrapWidth = 0);
@@ -321,7 +321,7 @@ public:
     void setWidth(float) override {}
     void setHeight(float) override {}
 
-protected:
+  protected:
     void remeasure();
     std::string text_, font_;
     float size_ = 16, wrap_ = 0;
@@ -330,12 +330,13 @@ protected:
 // An editable single-line text. The platform layer starts SDL text input while
 // it has focus and feeds `insert`/`backspace`; the game listens to `onEdit`.
 class TextField : public Text {
-public:
+  public:
     static std::shared_ptr<TextField> create(float w, float h, std::string font, float size);
     Kind kind() const override { return Kind::TextField; }
     std::string placeholder;
     bool hasFocus = false;
-    std::function<void(const std::string& phase)> onEdit;  // "began", "editing", "submitted", "ended"
+    std::function<void(const std::string& phase)>
+        onEdit;  // "began", "editing", "submitted", "ended"
     void insert(const std::string& utf8);
     void backspace();
     // A field keeps the size it was given.

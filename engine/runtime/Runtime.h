@@ -16,13 +16,13 @@
 namespace engine {
 
 struct FrameEvent {
-    double time = 0;     // ms on the clock
-    double deltaMs = 0;  // since the previous frame
-    std::uint64_t frame = 0;
+    double time = 0;          // ms on the clock
+    double deltaMs = 0;       // since the previous frame; 0 on the first
+    std::uint64_t frame = 0;  // the first update is frame 1
 };
 
 class Runtime {
-public:
+  public:
     explicit Runtime(std::shared_ptr<Clock> clock);
 
     Clock& clock() { return *clock_; }
@@ -42,12 +42,15 @@ public:
     int framesPerSecond = 60;
 
     // The process-wide runtime that game code reaches by name; tests install
-    // their own (with a ManualClock) and reset it afterwards.
+    // their own (with a ManualClock) and reset it afterwards. get() makes one
+    // on a RealClock when none is installed. References from get() die with
+    // the runtime: install() and reset() end the previous one (unless someone
+    // else still holds it).
     static Runtime& get();
     static void install(std::shared_ptr<Runtime> rt);
     static void reset();
 
-private:
+  private:
     std::shared_ptr<Clock> clock_;
     Timers timers_;
     Tweens tweens_;

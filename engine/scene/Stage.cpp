@@ -1,0 +1,18 @@
+#include "engine/scene/Stage.h"
+
+namespace engine {
+
+Stage::Stage()
+    : root_(Group::create()),
+      backdrop_(Group::create()),
+      scenes_(Group::create()),
+      overlay_(Group::create()) {
+    backdrop_->name = "backdrop";
+    scenes_->name = "scenes";
+    overlay_->name = "overlay";
+    root_->insert(backdrop_);
+    root_->insert(scenes_);
+    root_->insert(overlay_);
+}
+
+}  // namespace engine

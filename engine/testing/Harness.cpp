@@ -1,0 +1,86 @@
+#include "engine/testing/Harness.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/core/MainQueue.h"
+
+namespace engine::testing {
+
+Harness::Harness(HarnessConfig config) {
+    // The harness never opens a real window or sound device.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    clock_ = std::make_shared<ManualClock>(config.startMs);
+    AppConfig a;
+    a.windowWidth = config.width;
+    a.windowHeight = config.height;
+    a.hiddenWindow = true;
+    a.clock = clock_;
+    app_ = App::create(a);
+    if (!app_) throw std::runtime_error("harness: the offscreen renderer did not start");
+    answerAlerts([](const Alert&) { return 0; });
+}
+
+Harness::~Harness() {
+    NativeServices::get().setAlertResponder(nullptr);
+    app_.reset();
+    clearPosted();
+}
+
+void Harness::step(double ms) {
+    clock_->step(ms);
+    app_->frame();
+}
+
+void Harness::advance(double ms) {
+    const double frame = 1000.0 / 60.0;
+    double left = ms;
+    while (left > 1e-9) {
+        double d = left < frame ? left : frame;
+        step(d);
+        left -= d;
+    }
+}
+
+bool Harness::touch(TouchPhase phase, float x, float y, TouchId id) {
+    TouchEvent t;
+    t.phase = phase;
+    t.id = id;
+    t.x = x;
+    t.y = y;
+    return app_->input().dispatch(t);
+}
+
+void Harness::tap(float x, float y, TouchId id) {
+    press(x, y, id);
+    release(x, y, id);
+}
+
+bool Harness::key(const std::string& name, KeyPhase phase) {
+    KeyEvent k;
+    k.keyName = name;
+    k.phase = phase;
+    return app_->input().dispatchKey(k);
+}
+
+void Harness::pressKey(const std::string& name) {
+    key(name, KeyPhase::Down);
+    key(name, KeyPhase::Up);
+}
+
+void Harness::answerAlerts(std::function<int(const Alert&)> responder) {
+    NativeServices::get().setAlertResponder(std::move(responder));
+}
+
+Pixel Harness::pixel(int x, int y) {
+    app_->graphics().render(*app_->stage().root());
+    return app_->graphics().pixelAt(x, y);
+}
+
+bool Harness::screenshot(const std::string& pngPath) {
+    app_->graphics().render(*app_->stage().root());
+    return app_->graphics().savePng(pngPath);
+}
+
+}  // namespace engine::testing
