@@ -333,6 +333,7 @@ std::shared_ptr<Line> Line::create(std::vector<Point> points, float strokeWidth)
     }
     o->points = std::move(points);
     o->strokeWidth = strokeWidth;
+    o->stroke = {1, 1, 1, 1};  // a line is all stroke: visible from the start
     return o;
 }
 

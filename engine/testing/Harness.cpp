@@ -3,14 +3,29 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <SDL.h>
+
 #include "engine/core/MainQueue.h"
 
 namespace engine::testing {
+
+void keepVideoLoaded() {
+    // Mesa's EGL leaks a little per window and SDL unloads it with the last
+    // window, which leaves the leak checker nameless frames no suppression
+    // matches. One hidden window kept for the whole run keeps it loaded.
+    static const bool kept = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
+               SDL_CreateWindow("keep", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }();
+    (void)kept;
+}
 
 Harness::Harness(HarnessConfig config) {
     // The harness never opens a real window or sound device.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    keepVideoLoaded();
     clock_ = std::make_shared<ManualClock>(config.startMs);
     AppConfig a;
     a.windowWidth = config.width;

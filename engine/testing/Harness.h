@@ -11,6 +11,9 @@
 
 namespace engine::testing {
 
+// Keeps the video driver loaded for the whole process (see Harness.cpp).
+void keepVideoLoaded();
+
 struct HarnessConfig {
     int width = 960, height = 640;
     double startMs = 0;

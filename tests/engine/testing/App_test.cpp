@@ -59,7 +59,7 @@ TEST(AppLoop, OneFrameRunsPostedTasksTimersFrameEventAndTweensInOrder) {
 }
 
 TEST(AppLoop, MouseBecomesTouchZeroInContentCoordinatesThroughTheLetterbox) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::testing::keepVideoLoaded();
     AppConfig c;
     c.windowWidth = 1200;  // wider than the content: bars left and right
     c.windowHeight = 640;
