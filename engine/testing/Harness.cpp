@@ -15,6 +15,7 @@ void keepVideoLoaded() {
     // matches. One hidden window kept for the whole run keeps it loaded.
     static const bool kept = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);  // tests write only to temp folders
         return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
                SDL_CreateWindow("keep", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     }();
