@@ -1,8 +1,11 @@
-// The process entry: an empty stage until the game's start-up is in place.
+// The game: one window, the start-up, then the loop until the player quits.
+#include "frame/Main.h"
 #include "engine/platform/App.h"
+#include "frame/config.h"
 
 int main() {
-    auto app = engine::App::create();
+    auto app = engine::App::create(appConfig());
     if (!app) return 1;
+    Main game(*app);
     return app->run();
 }

@@ -1,0 +1,80 @@
+#include "frame/Main.h"
+
+#include "ZirvoUtils/PopupList.h"
+#include "ZirvoUtils/ZirvoUtils.h"
+#include "ZirvoUtils/device.h"
+#include "ZirvoUtils/utils.h"
+#include "engine/system/NativeServices.h"
+#include "frame/Application.h"
+#include "frame/LoginScene.h"
+#include "frame/Storyboard.h"
+#include "frame/TouchBlocker.h"
+#include "play/SoundModules.h"
+
+#ifndef KEYLARK_DEBUG_MODE
+#error "KEYLARK_DEBUG_MODE must be set by the build"
+#endif
+
+bool debugMode = false;
+
+StartOptions StartOptions::fromBuild() {
+    StartOptions o;
+    o.testMode = KEYLARK_TEST_MODE;
+    return o;
+}
+
+void Main::registerScenes() {
+    Storyboard::get().registerScene(LoginScene::kName,
+                                    [] { return std::make_shared<LoginScene>(); });
+}
+
+Main::Main(engine::App& app, StartOptions options) : app_(app) {
+    zirvo::print("------------- START --------------");
+    zirvo::LibraryModules modules;
+    modules.soundLayer = [] { loadSoundModules(); };
+    zirvo::ZirvoUtils::load(app.contentWidth(), app.contentHeight(), modules);
+    debugMode = KEYLARK_DEBUG_MODE;
+
+    auto& native = engine::NativeServices::get();
+    if (zirvo::device().android) {
+        native.setImmersive(true);
+        resumed_ = app.resumed.connect([] { engine::NativeServices::get().setImmersive(true); });
+    }
+
+    Application::get();
+    // Connected first, so config is current before any scene's own listener.
+    resized_ = app.resized.connect([this](float, float) { onResize(); });
+    onResize();
+
+    if (!debugMode) zirvo::setPrintEnabled(false);
+
+    native.setStatusBar(true);
+
+    setTouchBlocker(std::make_unique<TouchBlocker>(app.stage().overlay()));
+    zirvo::showPopup();
+    keyListener_ =
+        app.input().addKeyListener([this](engine::KeyEvent& key) { return router_.handle(key); });
+
+    registerScenes();
+    if (options.testMode) {
+        zirvo::print("the developer bench is not part of this build");
+    } else {
+        Storyboard::get().gotoScene(LoginScene::kName);
+    }
+
+    push_ = initPush();
+}
+
+Main::~Main() {
+    app_.resized.disconnect(resized_);
+    if (resumed_) app_.resumed.disconnect(resumed_);
+    app_.input().removeKeyListener(keyListener_);
+    setTouchBlocker(nullptr);
+}
+
+void Main::onResize() {
+    auto& config = Application::get().config;
+    config = Application::visibleContentArea();
+    if (auto* blocker = touchBlocker())
+        blocker->cover(config.originX, config.originY, config.contentWidth, config.contentHeight);
+}

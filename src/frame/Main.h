@@ -1,0 +1,48 @@
+#pragma once
+// The start-up of the game on a running app, in its order: the start line;
+// the library entry (device metrics, sound layer, utilities, managed timers,
+// fonts); debugMode; on Android the immersive mode, again on every resume;
+// the shared state; the resize listener that keeps `config` of Application
+// current (run once at once); in release builds the game's log goes silent;
+// the status bar hides; the touch blocker, the popup list and the back-key
+// router; the first scene (the developer bench instead, with testMode); push
+// notifications.
+// Everything it installs lives as long as the Main object.
+#include <memory>
+
+#include "engine/core/Signal.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/platform/App.h"
+#include "frame/BackKeyRouter.h"
+#include "frame/Push.h"
+
+// Logging stays on after start-up (a build switch, off in release).
+extern bool debugMode;
+
+struct StartOptions {
+    // Enter the developer bench instead of the first scene.
+    bool testMode = false;
+    static StartOptions fromBuild();
+};
+
+class Main {
+  public:
+    explicit Main(engine::App& app, StartOptions options = StartOptions::fromBuild());
+    ~Main();
+    Main(const Main&) = delete;
+    Main& operator=(const Main&) = delete;
+
+    // The scenes the game enters by name.
+    static void registerScenes();
+
+    const std::shared_ptr<PushPlugin>& push() const { return push_; }
+
+  private:
+    void onResize();
+
+    engine::App& app_;
+    engine::Connection resized_ = 0, resumed_ = 0;
+    engine::ListenerId keyListener_ = 0;
+    BackKeyRouter router_;
+    std::shared_ptr<PushPlugin> push_;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// One download into a folder of the documents directory, with its own events,
+// and the record "downloadedData.rem" of the downloads that arrived whole.
+//
+// A file is kept only when the reply was complete with a 2xx status (and, with
+// a check, when the check accepts the bytes); otherwise whatever was at the
+// destination before stays as it was. Names of downloaded files come from
+// outside: only [A-Za-z0-9_-] with an optional ".<letters and digits>" ending
+// is taken.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/net/Network.h"
+
+class DownloadManager {
+  public:
+    static constexpr const char* recordFile = "downloadedData.rem";
+
+    struct Event {
+        std::string phase;  // "began", "progress" or "ended"
+        long status = 0;    // the reply's status, once known
+        std::string url;
+        bool isError = false;
+        std::string response;  // ended and kept: the file's path
+        std::string message;   // ended with an error: a localized text
+        std::int64_t bytesTransferred = 0;
+        std::int64_t bytesEstimated = -1;  // -1 while unknown
+    };
+    using Listener = std::function<void(const Event&)>;
+    // Looks at a complete download before it is kept; false refuses it.
+    using Check = std::function<bool(const std::filesystem::path& file)>;
+
+    static DownloadManager& get();
+    static void reset();
+
+    // Prepares the next download: the folder under the documents directory
+    // (made when missing) and the address. Reloads the record.
+    void init(std::string folder, std::string address);
+    // Downloads the prepared address into the prepared folder under the file
+    // name; every event of this download goes to this listener only. A refused
+    // name or folder ends at once with an error event. Gives the transfer's
+    // id, 0 when none started.
+    engine::RequestId downloadFile(const std::string& fileName, Listener listener,
+                                   Check check = {});
+
+    // Writes the record (through the serial save queue).
+    void saveData();
+    bool checkValidFile(const std::string& fileName) const;
+
+    // The part after the last "/" (the whole text without one).
+    static std::string getFileName(std::string_view text);
+    // The record's key of an address: getFileName without the query or
+    // fragment, so no access token of the address is ever stored.
+    static std::string recordName(std::string_view url);
+    // [A-Za-z0-9_-]+ with an optional ".<letters and digits>".
+    static bool isSafeFileName(std::string_view name);
+
+    const nlohmann::json& record() const { return *record_; }
+
+  private:
+    std::string folder_, address_;
+    // Shared with the downloads still running, which may outlive the manager.
+    std::shared_ptr<nlohmann::json> record_ =
+        std::make_shared<nlohmann::json>(nlohmann::json::object());
+    std::uint64_t staging_ = 0;
+};
+
+// A Standard MIDI File starts with "MThd".
+bool isMidiFile(const std::filesystem::path& file);

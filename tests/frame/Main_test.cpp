@@ -1,0 +1,325 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "ZirvoUtils/PopupList.h"
+#include "ZirvoUtils/device.h"
+#include "engine/testing/Harness.h"
+#include "frame/Main.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A scene that takes the back key as a test asks, and counts taps.
+class MenuScene : public StoryboardScene {
+  public:
+    void createScene(const StoryboardEvent&) override {
+        auto pad = engine::Rect::create(2000, 2000);
+        pad->addTouchListener([this](engine::TouchEvent& t) {
+            if (t.phase == engine::TouchPhase::Began) ++taps;
+            return true;
+        });
+        view()->insert(pad);
+    }
+    int taps = 0;
+};
+
+class RecordingPush : public PushPlugin {
+  public:
+    void Init(const std::string& appId, const std::string& sender,
+              NotificationHandler handler) override {
+        calls.push_back(appId + "|" + sender);
+        this->handler = std::move(handler);
+    }
+    std::vector<std::string> calls;
+    NotificationHandler handler;
+};
+
+class Startup : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        harness = std::make_unique<engine::testing::Harness>();
+    }
+    void TearDown() override {
+        game.reset();
+        harness.reset();
+        GameTest::TearDown();
+    }
+    void boot(StartOptions options = {}) { game = std::make_unique<Main>(harness->app(), options); }
+
+    std::shared_ptr<MenuScene> enterMenu() {
+        Storyboard::get().registerScene("Menu", [] { return std::make_shared<MenuScene>(); });
+        Storyboard::get().gotoScene("Menu");
+        return std::dynamic_pointer_cast<MenuScene>(Storyboard::get().getScene("Menu"));
+    }
+
+    std::size_t indexOf(const std::string& line) const {
+        return static_cast<std::size_t>(std::find(logs.begin(), logs.end(), line) - logs.begin());
+    }
+
+    std::unique_ptr<engine::testing::Harness> harness;
+    std::unique_ptr<Main> game;
+};
+
+SDL_Event resizeEvent(int w, int h) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = w;
+    e.window.data2 = h;
+    return e;
+}
+
+}  // namespace
+
+TEST_F(Startup, BootsInOrderAndEntersTheFirstScene) {
+    logs.clear();
+    boot();
+
+    const std::string rule = "--------------device info-----------";
+    const auto start = indexOf("------------- START --------------");
+    const auto firstRule = indexOf(rule);
+    const auto width = indexOf("nativeWidth=960");
+    const auto lastRule = static_cast<std::size_t>(
+        std::find(logs.rbegin(), logs.rend(), rule).base() - logs.begin() - 1);
+    ASSERT_LT(start, logs.size());
+    EXPECT_LT(start, firstRule);
+    EXPECT_LT(firstRule, width);
+    EXPECT_LT(width, lastRule);
+    EXPECT_TRUE(logged("nativeHeight=640"));
+
+    EXPECT_TRUE(zirvo::ZirvoUtils::loaded());
+    EXPECT_FALSE(debugMode);
+    EXPECT_FALSE(zirvo::printEnabled()) << "a release build is silent after start-up";
+    EXPECT_EQ(Application::get().userData.zirvo, 100);
+    EXPECT_EQ(Storyboard::get().getCurrentSceneName(), "LoginScene");
+    auto scene = Storyboard::get().getScene("LoginScene");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->view(), nullptr);
+    EXPECT_GT(scene->view()->numChildren(), 0u);
+
+    harness->pressKey("back");
+    harness->advance(100);
+    EXPECT_FALSE(logged("press key: back"));
+}
+
+TEST_F(Startup, TheDeveloperSwitchSkipsTheFirstScene) {
+    boot({.testMode = true});
+    EXPECT_EQ(Storyboard::get().getCurrentSceneName(), "");
+    EXPECT_NE(game->push(), nullptr) << "push set-up runs either way";
+}
+
+TEST_F(Startup, ConfigFollowsEveryResizeTheDeviceMetricsDoNot) {
+    boot();
+    auto& config = Application::get().config;
+    EXPECT_FLOAT_EQ(config.contentWidth, 960);
+    EXPECT_FLOAT_EQ(config.contentHeight, 640);
+
+    float seenByLaterListener = 0;
+    harness->app().resized.connect(
+        [&](float, float) { seenByLaterListener = Application::get().config.contentWidth; });
+    harness->app().handleEvent(resizeEvent(1280, 720));
+    EXPECT_FLOAT_EQ(config.contentWidth, 1280);
+    EXPECT_FLOAT_EQ(config.contentHeight, 720);
+    EXPECT_FLOAT_EQ(config.originX, 0);
+    EXPECT_FLOAT_EQ(config.originY, 0);
+    EXPECT_FLOAT_EQ(seenByLaterListener, 1280) << "config is current before scenes hear it";
+    EXPECT_DOUBLE_EQ(zirvo::device().deviceScale, 1);
+    EXPECT_FLOAT_EQ(touchBlocker()->rect()->width(), 1280);
+    EXPECT_FLOAT_EQ(touchBlocker()->rect()->height(), 720);
+}
+
+TEST_F(Startup, TheBackKeyGoesToTheLastPopupOrTheCurrentScene) {
+    boot();
+    auto menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        engine::KeyPhase phase;
+        std::string key;
+        bool handled;
+        std::vector<std::string> reached;
+    };
+    std::vector<std::string> reached;
+    auto popupA = engine::Group::create(), popupB = engine::Group::create();
+    auto popupWithKey = [&](const engine::ObjectPtr& p, const char* name) {
+        zirvo::showPopup().add(p, [&reached, name] { reached.push_back(name); });
+    };
+    auto sceneAnswers = [&](bool answer) {
+        menu->onKeyEvent = [&reached, answer] {
+            reached.push_back("scene");
+            return answer;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a dialog on top takes it",
+         [&] {
+             sceneAnswers(true);
+             popupWithKey(popupA, "dialog");
+         },
+         engine::KeyPhase::Up,
+         "back",
+         true,
+         {"dialog"}},
+        {"the last popup has none: the scene decides, the earlier popup is not asked",
+         [&] {
+             sceneAnswers(true);
+             popupWithKey(popupA, "earlier");
+             zirvo::showPopup().add(popupB);
+         },
+         engine::KeyPhase::Up,
+         "back",
+         true,
+         {"scene"}},
+        {"the press is swallowed without routing",
+         [&] {
+             sceneAnswers(true);
+             popupWithKey(popupA, "dialog");
+         },
+         engine::KeyPhase::Down,
+         "back",
+         true,
+         {}},
+        {"a scene answering false leaves the key to the platform",
+         [&] { sceneAnswers(false); },
+         engine::KeyPhase::Up,
+         "back",
+         false,
+         {"scene"}},
+        {"a locked scene swallows it",
+         [&] {
+             sceneAnswers(false);
+             menu->lockBack = true;
+         },
+         engine::KeyPhase::Up,
+         "back",
+         true,
+         {}},
+        {"a scene without a back-key operation swallows it",
+         [] {},
+         engine::KeyPhase::Up,
+         "back",
+         true,
+         {}},
+        {"other keys are not handled",
+         [&] { sceneAnswers(true); },
+         engine::KeyPhase::Up,
+         "a",
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zirvo::showPopup().clear();
+        menu->onKeyEvent = nullptr;
+        menu->lockBack = false;
+        reached.clear();
+        c.arrange();
+        EXPECT_EQ(harness->key(c.key, c.phase), c.handled);
+        EXPECT_EQ(reached, c.reached);
+    }
+
+    // With no current scene the key is swallowed.
+    zirvo::showPopup().clear();
+    Storyboard::get().removeScene("Menu");
+    EXPECT_TRUE(harness->key("back", engine::KeyPhase::Up));
+}
+
+TEST_F(Startup, TheTouchBlockerSwallowsTouchesWhileRaised) {
+    boot();
+    auto menu = enterMenu();
+    auto* blocker = touchBlocker();
+    ASSERT_NE(blocker, nullptr);
+    EXPECT_EQ(blocker->group()->parent(), harness->stage().overlay());
+    EXPECT_FALSE(blocker->text()->isVisible);
+
+    harness->tap(100, 100);
+    EXPECT_EQ(menu->taps, 1);
+
+    setDisableTouch(true, "Loging in ...");
+    harness->tap(100, 100);
+    EXPECT_EQ(menu->taps, 1);
+    EXPECT_TRUE(blocker->text()->isVisible);
+    EXPECT_EQ(blocker->text()->text(), "Loging in ...");
+
+    setDisableTouch(true);
+    harness->tap(500, 300);
+    EXPECT_EQ(menu->taps, 1);
+    EXPECT_EQ(blocker->text()->text(), "") << "raised again without a message: empty text";
+
+    setDisableTouch(false);
+    harness->tap(100, 100);
+    EXPECT_EQ(menu->taps, 2);
+    EXPECT_FALSE(blocker->text()->isVisible);
+}
+
+TEST_F(Startup, PushUsesThePluginOnlyWhereThePushServiceExists) {
+    auto plugin = std::make_shared<RecordingPush>();
+    setPushPlugin(plugin);
+    boot();
+    EXPECT_NE(std::dynamic_pointer_cast<NoPush>(game->push()), nullptr);
+    EXPECT_TRUE(plugin->calls.empty());
+
+    game.reset();
+    engine::System::get().set(engine::Capability::Push, true);
+    boot();
+    EXPECT_EQ(game->push(), plugin);
+    ASSERT_EQ(plugin->calls.size(), 1u);
+    EXPECT_EQ(plugin->calls[0], pushAppId() + "|" + pushSenderNumber());
+    EXPECT_EQ(pushSenderNumber().size(), 12u);
+    ASSERT_TRUE(plugin->handler);
+    plugin->handler("hello", json(), true);
+    ASSERT_TRUE(engine::NativeServices::get().lastAlert().has_value());
+    EXPECT_EQ(engine::NativeServices::get().lastAlert()->title, "Piano Message!");
+}
+
+TEST_F(Startup, ReceivedNotifications) {
+    boot();
+    struct Case {
+        const char* name;
+        std::string message;
+        json data;
+        std::optional<std::string> title, text, focusToSong;
+    };
+    const std::vector<Case> cases = {
+        {"song and title: only the song is kept",
+         "m",
+         {{"focusToSong", "s9"}, {"title", "T"}},
+         std::nullopt,
+         std::nullopt,
+         "s9"},
+        {"title", "Come back", {{"title", "New songs"}}, "New songs", "Come back", std::nullopt},
+        {"button",
+         "m",
+         {{"actionSelected", "id2"}},
+         "Button Pressed!",
+         "ButtonID: id2",
+         std::nullopt},
+        {"other data", "m", {{"x", 1}}, std::nullopt, std::nullopt, std::nullopt},
+        {"no data", "Practice today", json(), "Piano Message!", "Practice today", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::NativeServices::reset();
+        Application::get().focusToSong.reset();
+        DidReceiveRemoteNotification(c.message, c.data, false);
+        const auto& alert = engine::NativeServices::get().lastAlert();
+        EXPECT_EQ(alert.has_value(), c.title.has_value());
+        if (alert && c.title) {
+            EXPECT_EQ(alert->title, *c.title);
+            EXPECT_EQ(alert->message, *c.text);
+            EXPECT_EQ(alert->buttons, std::vector<std::string>{"OK"});
+        }
+        EXPECT_EQ(Application::get().focusToSong, c.focusToSong);
+    }
+}
