@@ -68,8 +68,10 @@ void SlicedImage::setWidth(float width) {
     const float middle = piece(2).width();
     // Without a middle there is nothing to stretch between the columns.
     const float extra = middle > 0 ? std::max(width, minimum) - minimum : 0;
-    for (int k : {1, 4, 7}) piece(k).x = -extra / 2;
-    for (int k : {3, 6, 9}) piece(k).x = extra / 2;
+    for (int k : {1, 4, 7})
+        piece(k).x = -extra / 2;
+    for (int k : {3, 6, 9})
+        piece(k).x = extra / 2;
     for (int k : {2, 5, 8}) {
         piece(k).x = 0;
         if (middle > 0) piece(k).xScale = extra / middle;
@@ -80,16 +82,18 @@ void SlicedImage::setHeight(float height) {
     const float minimum = getMinHeight();
     const float middle = piece(4).height();
     const float extra = middle > 0 ? std::max(height, minimum) - minimum : 0;
-    for (int k : {1, 2, 3}) piece(k).y = -extra / 2;
-    for (int k : {7, 8, 9}) piece(k).y = extra / 2;
+    for (int k : {1, 2, 3})
+        piece(k).y = -extra / 2;
+    for (int k : {7, 8, 9})
+        piece(k).y = extra / 2;
     for (int k : {4, 5, 6}) {
         piece(k).y = 0;
         if (middle > 0) piece(k).yScale = extra / middle;
     }
 }
 
-bool registerSlicedImage(const std::string& path, float left, float right, float top,
-                         float bottom, bool relative) {
+bool registerSlicedImage(const std::string& path, float left, float right, float top, float bottom,
+                         bool relative) {
     auto& reg = registry();
     if (reg.count(path)) return true;
     auto probe = newImage(path);
@@ -112,13 +116,13 @@ bool registerSlicedImage(const std::string& path, float left, float right, float
         engine::logWarning("ImageSlicer: the cuts of " + path + " were kept inside the image");
     const float mw = W - l - r, mh = H - t - b;
     std::vector<engine::RectF> frames{
-        {0, 0, l, t},      {l, 0, mw, t},      {W - r, 0, r, t},
-        {0, t, l, mh},     {l, t, mw, mh},     {W - r, t, r, mh},
-        {0, H - b, l, b},  {l, H - b, mw, b},  {W - r, H - b, r, b},
+        {0, 0, l, t},     {l, 0, mw, t},     {W - r, 0, r, t},
+        {0, t, l, mh},    {l, t, mw, mh},    {W - r, t, r, mh},
+        {0, H - b, l, b}, {l, H - b, mw, b}, {W - r, H - b, r, b},
     };
     Registration registration;
-    registration.sheet = std::make_shared<engine::ImageSheet>(probe->file, int(W), int(H),
-                                                              std::move(frames));
+    registration.sheet =
+        std::make_shared<engine::ImageSheet>(probe->file, int(W), int(H), std::move(frames));
     registration.originalWidth = W;
     registration.originalHeight = H;
     probe->removeSelf();

@@ -17,7 +17,7 @@
 namespace zirvo {
 
 class SlicedImageError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
@@ -31,7 +31,7 @@ struct SlicedImageOptions {
 // top-left) whose origin is the centre of the drawn picture. Sizes are in
 // the group's own units.
 class SlicedImage : public engine::Group {
-public:
+  public:
     float originalWidth = 0, originalHeight = 0;  // the image's pixels
 
     // The drawn width of the two left and right corners, and the drawn height
@@ -60,8 +60,8 @@ public:
 // bottom in pixels, or fractions of the width and height when relative. A
 // path already registered keeps its first cuts. Cuts are kept inside the
 // image. False, with a log line, when the image cannot be read.
-bool registerSlicedImage(const std::string& path, float left, float right, float top,
-                         float bottom, bool relative = false);
+bool registerSlicedImage(const std::string& path, float left, float right, float top, float bottom,
+                         bool relative = false);
 // A new sliced image of a registered path. Throws SlicedImageError for a
 // path that is not registered.
 std::shared_ptr<SlicedImage> newSlicedImage(const std::string& path,

@@ -208,7 +208,8 @@ std::optional<PropertyValue> propertyValue(const json& members, const std::strin
     const json& v = *it;
     if (def.type == "DisplayObject") {
         if (!v.is_string() || v.get<std::string>().empty()) return std::nullopt;
-        return PropertyValue(engine::ObjectPtr(TextureManager::getSprite(v.get<std::string>(), true)));
+        return PropertyValue(
+            engine::ObjectPtr(TextureManager::getSprite(v.get<std::string>(), true)));
     }
     if (def.type == "number") {
         if (v.is_number()) return PropertyValue(v.get<double>());
@@ -508,7 +509,8 @@ LayoutGroupPtr OrvidUI::loadGUI(const LayoutRequest& request) {
     }
     auto& s = state();
     CachedLayout& layout = s.cache.at(request.name);
-    for (const std::string& atlas : layout.atlases) TextureManager::loadAtlas(atlas);
+    for (const std::string& atlas : layout.atlases)
+        TextureManager::loadAtlas(atlas);
 
     // The offsets go into the cache once, before anything can fail, so a
     // later build never adds them twice.
@@ -554,8 +556,8 @@ LayoutGroupPtr OrvidUI::loadGUI(const LayoutRequest& request) {
             try {
                 widget = kind.make(Read{params});
             } catch (const WidgetError& e) {
-                engine::logWarning("OrvidUI: " + request.name + ": " + o.name + " left out: " +
-                                   e.what());
+                engine::logWarning("OrvidUI: " + request.name + ": " + o.name +
+                                   " left out: " + e.what());
                 continue;
             }
             for (const auto& [field, value] : fields) {

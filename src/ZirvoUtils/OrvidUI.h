@@ -18,7 +18,8 @@
 // an exact match.
 //
 // Files that cannot be read, objects that lack their box and types without a
-// definition are left out with a log line: a bad layout never stops the game.
+// definition are left out with a log line; a frame that no loaded atlas holds
+// is a packaging error (TextureError).
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,7 +36,7 @@ namespace zirvo {
 
 // The screen's configuration cannot be turned into a device size.
 class OrvidError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -63,7 +64,7 @@ struct RectanglePlaceholder {
 // corner, whose children are the layout's sprites and widgets in layout
 // order, and whose every object (placeholders included) is published by name.
 class LayoutGroup : public Widget {
-public:
+  public:
     using Entry = std::variant<engine::ObjectPtr, PointPlaceholder, RectanglePlaceholder>;
 
     // The display object of that name; null for none or for a placeholder.
@@ -78,7 +79,7 @@ public:
     const std::map<std::string, Entry>& entries() const { return entries_; }
     void publish(const std::string& name, Entry entry) { entries_[name] = std::move(entry); }
 
-private:
+  private:
     std::map<std::string, Entry> entries_;
 };
 using LayoutGroupPtr = std::shared_ptr<LayoutGroup>;
@@ -95,7 +96,7 @@ struct ScreenMetrics {
 };
 
 class OrvidUI {
-public:
+  public:
     // Kept for the layout tool's sake; nothing reads it.
     struct SmartLayoutPolicy {
         std::string x, y, scale;

@@ -103,7 +103,8 @@ engine::Result<std::vector<AtlasFrame>> parseFrames(const json& data, int texW, 
         if (auto it = f.find("textureRect"); it != f.end() && it->is_object()) {
             auto x = number(*it, "x"), y = number(*it, "y");
             auto w = number(*it, "width"), h = number(*it, "height");
-            if (!x || !y || !w || !h) return engine::Error{"frame " + frame.name + ": bad rectangle"};
+            if (!x || !y || !w || !h)
+                return engine::Error{"frame " + frame.name + ": bad rectangle"};
             if (*x < 0 || *y < 0 || *w < 0 || *h < 0 || *x + *w > texW || *y + *h > texH)
                 return engine::Error{"frame " + frame.name + " lies outside the image"};
             frame.rect = engine::RectF{float(*x), float(*y), float(*w), float(*h)};
@@ -163,7 +164,9 @@ Tint::Tint(std::initializer_list<float> values) {
 
 engine::Result<std::shared_ptr<TextureAtlas>> TextureAtlas::create(const std::string& imagePath,
                                                                    const std::string& dataName) {
-    const std::string file = engine::Directories::pathFor(imagePath).string();
+    auto path = engine::safeJoin(engine::Directories::resource(), imagePath);
+    if (!path) return engine::Error{"bad image path " + imagePath};
+    const std::string file = path->string();
     auto size = imageSizeOf(file);
     if (!size) return engine::Error{"cannot read the image " + imagePath};
     auto data = readResourceJson("gfx/" + dataName + ".json");
@@ -381,7 +384,8 @@ TextureAtlasPtr TextureManager::loadAtlas(const std::string& shortOrFull, bool a
 
     const std::string animName = file.substr(0, file.size() - 4) + animSuffix;
     const std::string animPath = "gfx/" + animName + ".json";
-    if (engine::Files::exists(engine::Directories::pathFor(animPath))) {
+    auto animFile = engine::safeJoin(engine::Directories::resource(), animPath);
+    if (animFile && engine::Files::exists(*animFile)) {
         auto anim = readResourceJson(animPath);
         if (anim) {
             print("TextureManager: Loading animation for " + name + ":" + animPath);
@@ -493,7 +497,8 @@ void TextureManager::unloadAtlas(const std::string& shortName) {
         return;
     }
     TextureAtlasPtr atlas = it->second;
-    for (const auto& [frameName, data] : atlas->spriteDatas) s.cache.erase(frameName);
+    for (const auto& [frameName, data] : atlas->spriteDatas)
+        s.cache.erase(frameName);
     s.registry.erase(it);
     s.order.erase(std::remove(s.order.begin(), s.order.end(), name), s.order.end());
     atlas->dispose();
@@ -501,7 +506,8 @@ void TextureManager::unloadAtlas(const std::string& shortName) {
 }
 
 void TextureManager::getAllAtlasName() {
-    for (const std::string& name : state().order) print(name);
+    for (const std::string& name : state().order)
+        print(name);
 }
 
 TextureAtlasPtr TextureManager::findAtlas(const std::string& fullName) {

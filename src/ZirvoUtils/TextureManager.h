@@ -34,7 +34,7 @@ namespace zirvo {
 // A packaging or programming error: a frame that no loaded atlas holds, an
 // animation frame that its atlas lacks.
 class TextureError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
@@ -66,7 +66,7 @@ using SpriteData = std::variant<std::size_t, Animation>;
 
 // A sprite cut from an atlas.
 class AtlasSprite : public engine::Sprite {
-public:
+  public:
     std::string sprite;  // the frame name it was asked for
     // How the layout runtime stretched the frame to its box (1 elsewhere).
     float spriteScaleX = 1, spriteScaleY = 1;
@@ -86,7 +86,7 @@ struct AtlasFrame {
 };
 
 class TextureAtlas {
-public:
+  public:
     // Reads the frame data gfx/<dataName>.json and builds the image sheet of
     // the image (a path relative to the resource folder). An error when
     // either cannot be read or the frame data is malformed.
@@ -123,7 +123,7 @@ using TextureAtlasPtr = std::shared_ptr<TextureAtlas>;
 
 // Plain functions over the process-wide registry.
 class TextureManager {
-public:
+  public:
     // The atlas scale of each resolution class.
     struct ScaleSetting {
         double sd = 1, hd = 1, semihd = 1, hdl = 1;

@@ -2,14 +2,19 @@
 
 #include <filesystem>
 
+#include "ZirvoUtils/ImageSlicer.h"
 #include "ZirvoUtils/ManagedTimers.h"
+#include "ZirvoUtils/OrvidUI.h"
 #include "ZirvoUtils/PopupList.h"
+#include "ZirvoUtils/TextureManager.h"
 #include "ZirvoUtils/autoLocalization.h"
 #include "ZirvoUtils/device.h"
 #include "ZirvoUtils/environment.h"
 #include "ZirvoUtils/utils.h"
 #include "engine/platform/App.h"
 #include "engine/render/TextureCache.h"
+#include "engine/system/Directories.h"
+#include "engine/system/Json.h"
 #include "engine/system/SafePath.h"
 
 namespace zirvo {
@@ -26,13 +31,26 @@ State& state() {
     return s;
 }
 
-constexpr const char* kSystemFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kSystemFontBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-void registerSystemFonts() {
-    if (auto* app = engine::App::current()) {
-        app->graphics().fonts().registerFont(kSystemFont, kSystemFontFile);
-        app->graphics().fonts().registerFont(kSystemFontBold, kSystemFontBoldFile);
+// The font names the game uses and the files that stand for them; the system
+// fonts are there even when the table cannot be read.
+void registerFonts() {
+    auto* app = engine::App::current();
+    if (!app) return;
+    auto& fonts = app->graphics().fonts();
+    fonts.registerFont(kSystemFont, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    fonts.registerFont(kSystemFontBold, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    auto table = engine::Json::readFile(engine::Directories::pathFor("fonts.json"));
+    if (!table || !table->is_object()) {
+        print("fonts.json cannot be read; the game's fonts fall back to the system font");
+        return;
+    }
+    for (const auto& [name, file] : table->items()) {
+        if (!file.is_string()) continue;
+        // The table's "system" entries name the platform's system fonts.
+        std::string font = name == "system"       ? kSystemFont
+                           : name == "systemBold" ? kSystemFontBold
+                                                  : name;
+        fonts.registerFont(font, file.get<std::string>());
     }
 }
 
@@ -57,7 +75,7 @@ void ZirvoUtils::load(double contentWidth, double contentHeight, const LibraryMo
     run(modules.layoutRuntime);
     run(modules.widgets);
     autoLocalization::load(contentWidth, contentHeight);
-    registerSystemFonts();
+    registerFonts();
     s.imageScale = device().resourceScale;
 }
 
@@ -72,6 +90,9 @@ void ZirvoUtils::reset() {
     showPopup().clear();
     resetDevice();
     autoLocalization::reset();
+    TextureManager::reset();
+    OrvidUI::reset();
+    resetSlicedImages();
 }
 
 std::string getFont(std::string name) {

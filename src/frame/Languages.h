@@ -13,7 +13,7 @@ struct Language {
 };
 
 class Languages {
-public:
+  public:
     // The first row of that code, or null.
     static const Language* getLanguageInfo(std::string_view code);
     // All 42 rows.

@@ -224,8 +224,8 @@ void startLanguage(const std::shared_ptr<ImportRun>& run) {
     run->next = 0;
     for (const auto& [key, text] : tableOf(code)) {
         auto en = english().find(key);
-        run->records.push_back({code, text, key, en == english().end() ? std::string() : en->second,
-                                run->email});
+        run->records.push_back(
+            {code, text, key, en == english().end() ? std::string() : en->second, run->email});
     }
     sendNext(run);
 }

@@ -16,45 +16,45 @@
 #include "frame/Application.h"
 
 // Every key of the English file, as a constant whose value is its own name.
-#define KEYLARK_LOCALIZER_KEYS(X)                                                       \
-    X(TITLE_ERROR)                                                                      \
-    X(TITLE_SUCCESS)                                                                    \
-    X(TITLE_NOTICE)                                                                     \
-    X(TITLE_WARNING)                                                                    \
-    X(TITLE_CONFIRM)                                                                    \
-    X(TITLE_COOL_APPS)                                                                  \
-    X(TITLE_SONGBOOK)                                                                   \
-    X(TITLE_SELECT_A_SONG)                                                              \
-    X(TITLE_SETTINGS)                                                                   \
-    X(TITLE_SORRY)                                                                      \
-    X(TITLE_SCALES)                                                                     \
-    X(TITLE_QUIT)                                                                       \
-    X(OPTION_OK)                                                                        \
-    X(OPTION_YES)                                                                       \
-    X(OPTION_NO)                                                                        \
-    X(OPTION_OTHER_APPS)                                                                \
-    X(OPTION_RATE)                                                                      \
-    X(OPTION_LATER)                                                                     \
-    X(OPTION_NO_RATE)                                                                   \
-    X(MESSAGE_DOWNLOAD_ERROR)                                                           \
-    X(MESSAGE_NETWORK_ERROR)                                                            \
-    X(LOAD_SOUNDFONT_ERROR)                                                             \
-    X(POPUP_BUTTON_GET_HELP)                                                            \
-    X(POPUP_BUTTON_SEND_FEEDBACK)                                                       \
-    X(POPUP_BUTTON_POST_IDEA)                                                           \
-    X(POPUP_BUTTON_GOTO_REVIEW)                                                         \
-    X(POPUP_BUTTON_CREDIT)                                                              \
-    X(POPUP_BUTTON_LIKE_FACEBOOK)                                                       \
+#define KEYLARK_LOCALIZER_KEYS(X) \
+    X(TITLE_ERROR)                \
+    X(TITLE_SUCCESS)              \
+    X(TITLE_NOTICE)               \
+    X(TITLE_WARNING)              \
+    X(TITLE_CONFIRM)              \
+    X(TITLE_COOL_APPS)            \
+    X(TITLE_SONGBOOK)             \
+    X(TITLE_SELECT_A_SONG)        \
+    X(TITLE_SETTINGS)             \
+    X(TITLE_SORRY)                \
+    X(TITLE_SCALES)               \
+    X(TITLE_QUIT)                 \
+    X(OPTION_OK)                  \
+    X(OPTION_YES)                 \
+    X(OPTION_NO)                  \
+    X(OPTION_OTHER_APPS)          \
+    X(OPTION_RATE)                \
+    X(OPTION_LATER)               \
+    X(OPTION_NO_RATE)             \
+    X(MESSAGE_DOWNLOAD_ERROR)     \
+    X(MESSAGE_NETWORK_ERROR)      \
+    X(LOAD_SOUNDFONT_ERROR)       \
+    X(POPUP_BUTTON_GET_HELP)      \
+    X(POPUP_BUTTON_SEND_FEEDBACK) \
+    X(POPUP_BUTTON_POST_IDEA)     \
+    X(POPUP_BUTTON_GOTO_REVIEW)   \
+    X(POPUP_BUTTON_CREDIT)        \
+    X(POPUP_BUTTON_LIKE_FACEBOOK) \
     X(POPUP_BUTTON_JOIN_TESTER)
 
 // A programming error: no key given, or an English key without a constant.
 class LocalizerError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
 class Localizer {
-public:
+  public:
 #define KEYLARK_LOCALIZER_CONSTANT(key) static constexpr const char* key = #key;
     KEYLARK_LOCALIZER_KEYS(KEYLARK_LOCALIZER_CONSTANT)
 #undef KEYLARK_LOCALIZER_CONSTANT
@@ -62,7 +62,7 @@ public:
     // The languages that have a file, in the order the tools visit them.
     static constexpr std::array<const char*, 29> fileCodes{
         "ar", "bg", "bs", "cs", "de", "en", "es", "fil", "fr", "id", "it", "ja", "km", "ko", "lo",
-        "ms", "nl", "no", "pl", "pt", "ro", "ru", "sk", "sv", "th", "tr", "uk", "vi", "zw"};
+        "ms", "nl", "no", "pl", "pt", "ro", "ru", "sk",  "sv", "th", "tr", "uk", "vi", "zw"};
     static bool isFileCode(std::string_view code);
     // Every key constant.
     static const std::vector<std::string_view>& keyConstants();
@@ -101,8 +101,8 @@ public:
         bool valueTranslated = false;
     };
     // Stores a record and calls back once with the reply.
-    using TranslationUpload = std::function<void(const TranslationRecord&,
-                                                 std::function<void(const TranslationReply&)>)>;
+    using TranslationUpload =
+        std::function<void(const TranslationRecord&, std::function<void(const TranslationReply&)>)>;
     // Sends every text of every language file, one record at a time: the
     // next only when the reply to the previous one has come.
     static void importLocalizedData(TranslationUpload upload, std::string contributorEmail);

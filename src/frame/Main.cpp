@@ -1,5 +1,6 @@
 #include "frame/Main.h"
 
+#include "ZirvoUtils/OrvidUI.h"
 #include "ZirvoUtils/PopupList.h"
 #include "ZirvoUtils/ZirvoUtils.h"
 #include "ZirvoUtils/device.h"
@@ -9,6 +10,7 @@
 #include "frame/LoginScene.h"
 #include "frame/Storyboard.h"
 #include "frame/TouchBlocker.h"
+#include "frame/config.h"
 #include "play/SoundModules.h"
 
 #ifndef KEYLARK_DEBUG_MODE
@@ -32,6 +34,7 @@ Main::Main(engine::App& app, StartOptions options) : app_(app) {
     zirvo::print("------------- START --------------");
     zirvo::LibraryModules modules;
     modules.soundLayer = [] { loadSoundModules(); };
+    modules.layoutRuntime = [] { zirvo::OrvidUI::load(application().scale); };
     zirvo::ZirvoUtils::load(app.contentWidth(), app.contentHeight(), modules);
     debugMode = KEYLARK_DEBUG_MODE;
 
@@ -48,7 +51,10 @@ Main::Main(engine::App& app, StartOptions options) : app_(app) {
 
     if (!debugMode) zirvo::setPrintEnabled(false);
 
+    zirvo::OrvidUI::addSupportedResolutions({"iPhone4"});
     native.setStatusBar(true);
+    zirvo::OrvidUI::loadWidgetDefinitions(
+        {"ActionButton", "ActionZoomButton", "ToggleButton", "ExpandableButton"});
 
     setTouchBlocker(std::make_unique<TouchBlocker>(app.stage().overlay()));
     zirvo::showPopup();

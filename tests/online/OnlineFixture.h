@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ScriptedBackend.h"
-#include "ZirvoUtils/Analytics.h"
+#include "online/Analytics.h"
 #include "engine/core/Clock.h"
 #include "engine/net/Network.h"
 #include "engine/runtime/Runtime.h"

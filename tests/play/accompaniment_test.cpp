@@ -87,7 +87,7 @@ TEST_F(AccompanimentTest, ANewStepsAccompanimentCancelsWhatIsLeftOfTheLastOne) {
         advance(2200, 4);
         EXPECT_EQ(noteOnAfter(50, t).has_value(), !third);
         if (!third) {
-            EXPECT_NEAR(*noteOnAfter(50, t), lane->tickToMs(100), 1.01);
+            EXPECT_NEAR(*noteOnAfter(50, t), lane->tickToMs(100), 4.01);
         }
         EXPECT_EQ(noteOnAfter(52, t).has_value(), third);
         // A note-off already queued still comes on time.

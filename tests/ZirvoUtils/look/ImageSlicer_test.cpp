@@ -31,6 +31,7 @@ TEST_F(LookTest, SlicedImageGeometry) {
         float colX[3], colW[3], rowY[3], rowH[3];
         float minW, minH, drawnW, drawnH;
     };
+    // clang-format off
     const Case cases[] = {
         {"relative cuts", 100, 60, {0.2f, 0.2f, 0.4f, 0.4f, true}, 640, {}, 300, 100,
          {0, 20, 80}, {20, 60, 20}, {0, 24, 36}, {24, 12, 24}, 40, 48, 300, 100},
@@ -47,14 +48,15 @@ TEST_F(LookTest, SlicedImageGeometry) {
         {"overlapping cuts", 100, 60, {80, 80, 50, 50, false}, 640, {}, 300, 200,
          {0, 80, 80}, {80, 0, 20}, {0, 50, 50}, {50, 0, 10}, 100, 60, 100, 60},
     };
+    // clang-format on
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         loadLibrary(c.contentHeight * 1.5, c.contentHeight);
         const std::string path = "pic" + std::to_string(++n) + ".png";
         writePng(path, c.W, c.H);
-        ASSERT_TRUE(registerSlicedImage(path, c.cuts.left, c.cuts.right, c.cuts.top,
-                                        c.cuts.bottom, c.cuts.relative));
+        ASSERT_TRUE(registerSlicedImage(path, c.cuts.left, c.cuts.right, c.cuts.top, c.cuts.bottom,
+                                        c.cuts.relative));
         auto image = newSlicedImage(path, {.baseScale = c.baseScale, .w = c.w, .h = c.h});
         ASSERT_EQ(image->numChildren(), 9u);
         EXPECT_EQ(image->originalWidth, c.W);

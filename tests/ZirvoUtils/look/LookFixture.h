@@ -21,7 +21,7 @@
 #include "engine/testing/Harness.h"
 
 class LookTest : public LibraryTest {
-protected:
+  protected:
     void SetUp() override {
         LibraryTest::SetUp();
         resetLook();
@@ -62,7 +62,8 @@ protected:
         writeFile(name, value.dump(1));
     }
     // A picture of one colour.
-    void writePng(const std::string& name, int w, int hgt, SDL_Color c = {255, 255, 255, 255}) const {
+    void writePng(const std::string& name, int w, int hgt,
+                  SDL_Color c = {255, 255, 255, 255}) const {
         const auto path = res / name;
         std::filesystem::create_directories(path.parent_path());
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, hgt, 32, SDL_PIXELFORMAT_RGBA32);
@@ -82,12 +83,13 @@ protected:
         writePng(imagePath, w, hgt);
         nlohmann::json list = nlohmann::json::array();
         for (const auto& f : frames)
-            list.push_back({{"name", f.name},
-                            {"spriteColorRect", {{"x", 0}, {"y", 0}, {"width", f.w}, {"height", f.h}}},
-                            {"textureRect", {{"x", f.x}, {"y", f.y}, {"width", f.w}, {"height", f.h}}},
-                            {"spriteSourceSize", {{"width", f.w}, {"height", f.h}}},
-                            {"spriteTrimmed", false},
-                            {"textureRotated", false}});
+            list.push_back(
+                {{"name", f.name},
+                 {"spriteColorRect", {{"x", 0}, {"y", 0}, {"width", f.w}, {"height", f.h}}},
+                 {"textureRect", {{"x", f.x}, {"y", f.y}, {"width", f.w}, {"height", f.h}}},
+                 {"spriteSourceSize", {{"width", f.w}, {"height", f.h}}},
+                 {"spriteTrimmed", false},
+                 {"textureRotated", false}});
         writeJson("gfx/" + atlas + ".json", {{"frames", list}});
     }
 

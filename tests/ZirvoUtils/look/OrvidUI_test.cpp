@@ -54,8 +54,11 @@ TEST_F(LookTest, DeviceSizeFromTheScaleMode) {
         {"scaled without bars", with(base, [](auto& m) { m.scaleX = m.scaleY = 0.5f; }), 0, 0,
          "Cannot determine true resolution"},
         {"zoomEven",
-         with(base, [](auto& m) { m.scaleMode = "zoomEven", m.visibleWidth = 1000,
-                                  m.visibleHeight = 600, m.scaleX = m.scaleY = 0.5f; }),
+         with(base,
+              [](auto& m) {
+                  m.scaleMode = "zoomEven", m.visibleWidth = 1000, m.visibleHeight = 600,
+                  m.scaleX = m.scaleY = 0.5f;
+              }),
          2000, 1200, nullptr},
         {"unspecified", with(screen(800, 480), [](auto& m) { m.scaleMode = ""; }), 800, 480,
          nullptr},
@@ -123,12 +126,11 @@ TEST_F(LookTest, TheNearestProfileIsChosen) {
 }
 
 class LayoutTest : public LookTest {
-protected:
+  protected:
     void SetUp() override {
         LookTest::SetUp();
         useFixtureResources();
-        writeJson("OrvidGUI/iPhone4.resolution",
-                  {{"width", 960}, {"height", 640}, {"type", "HD"}});
+        writeJson("OrvidGUI/iPhone4.resolution", {{"width", 960}, {"height", 640}, {"type", "HD"}});
         writeAtlas("parts_hd", "gfx/hd/parts.png", 128, 64,
                    {{"bar.png", 0, 0, 40, 20}, {"dot.png", 40, 0, 10, 10}});
     }
@@ -146,16 +148,16 @@ protected:
 
 TEST_F(LayoutTest, ObjectsArePlacedOnTheExactProfile) {
     start(960, 640);
-    writeLayout("Demo_hd",
-                {object("Sprite", "bar", 10, 20, 80, 10, {{"source", "bar.png"}}),
-                 object("Sprite", "centred", -40, -10, 80, 20,
-                        {{"source", "bar.png"}, {"AlignHorizontal", "center"},
-                         {"AlignVertical", "center"}}),
-                 object("Sprite", "corner", -10, -10, 10, 10,
-                        {{"source", "dot.png"}, {"AlignHorizontal", "right"},
-                         {"AlignVertical", "bottom"}}),
-                 object("PointPlaceholder", "spot", 100, 50, 18, 18),
-                 object("RectanglePlaceholder", "box", 5, 6, 70, 80)});
+    writeLayout(
+        "Demo_hd",
+        {object("Sprite", "bar", 10, 20, 80, 10, {{"source", "bar.png"}}),
+         object(
+             "Sprite", "centred", -40, -10, 80, 20,
+             {{"source", "bar.png"}, {"AlignHorizontal", "center"}, {"AlignVertical", "center"}}),
+         object("Sprite", "corner", -10, -10, 10, 10,
+                {{"source", "dot.png"}, {"AlignHorizontal", "right"}, {"AlignVertical", "bottom"}}),
+         object("PointPlaceholder", "spot", 100, 50, 18, 18),
+         object("RectanglePlaceholder", "box", 5, 6, 70, 80)});
     auto gui = OrvidUI::loadGUI({"Demo", {"Demo_hd"}});
     ASSERT_NE(gui, nullptr);
     EXPECT_EQ(gui->numChildren(), 3u);  // placeholders add no child
@@ -224,17 +226,18 @@ TEST_F(LayoutTest, ALayoutIsReadOncePerRequestName) {
     EXPECT_TRUE(b->has("first"));
     EXPECT_FALSE(b->has("second"));
     EXPECT_NE(a->object("first"), b->object("first"));
-    for (const auto& line : logs) EXPECT_EQ(line.find("Use "), std::string::npos) << line;
+    for (const auto& line : logs)
+        EXPECT_EQ(line.find("Use "), std::string::npos) << line;
 }
 
 TEST_F(LayoutTest, BadFilesAndObjectsAreLeftOutWithALogLine) {
     start(960, 640);
     writeFile("OrvidGUI/Broken_hd.gui", "{\"resolution\": \"iPhone4\", \"objects\": [");
     writeLayout("Other_sd", json::array(), "iPhone3");
-    writeLayout("Good_hd", {object("Mystery", "thing", 0, 0, 10, 10),
-                            json{{"type", "Sprite"}, {"Name", "boxless"}, {"source", "bar.png"}},
-                            "not an object",
-                            object("Sprite", "kept", 0, 0, 40, 20, {{"source", "bar.png"}})});
+    writeLayout("Good_hd",
+                {object("Mystery", "thing", 0, 0, 10, 10),
+                 json{{"type", "Sprite"}, {"Name", "boxless"}, {"source", "bar.png"}},
+                 "not an object", object("Sprite", "kept", 0, 0, 40, 20, {{"source", "bar.png"}})});
 
     auto gui = OrvidUI::loadGUI({"Demo", {"Broken_hd", "Other_sd", "Good_hd"}});
     ASSERT_NE(gui, nullptr);
@@ -277,8 +280,12 @@ TEST_F(LayoutTest, WidgetsAreMadeFromTheirDefinitions) {
 
     writeLayout("Buttons_hd",
                 {object("ActionButton", "play", 100, 200, 80, 40,
-                        {{"normal", "bar.png"}, {"active", ""}, {"text", "Play"},
-                         {"fontSize", "18"}, {"disabledSound", "nope"}, {"colour", "red"}}),
+                        {{"normal", "bar.png"},
+                         {"active", ""},
+                         {"text", "Play"},
+                         {"fontSize", "18"},
+                         {"disabledSound", "nope"},
+                         {"colour", "red"}}),
                  object("ToggleButton", "sound", 300, 200, 20, 20, {{"inactive", "dot.png"}}),
                  object("ActionButton", "faceless", 0, 0, 10, 10),
                  object("ExpandableButton", "zoom", 0, 0, 10, 10, {{"zoomInNormal", "dot.png"}})});
@@ -317,8 +324,10 @@ TEST_F(LookTest, EveryLayoutOfTheGameLoadsAndPublishesItsNames) {
     const std::vector<std::string> kinds{"ActionButton", "ActionZoomButton", "ToggleButton",
                                          "ExpandableButton"};
     OrvidUI::loadWidgetDefinitions(kinds);
-    for (const auto& k : kinds) EXPECT_TRUE(OrvidUI::hasWidgetDefinition(k)) << k;
-    for (const char* a : {"compressable1", "compressable2", "non_compressable1", "non_compressable2"})
+    for (const auto& k : kinds)
+        EXPECT_TRUE(OrvidUI::hasWidgetDefinition(k)) << k;
+    for (const char* a :
+         {"compressable1", "compressable2", "non_compressable1", "non_compressable2"})
         ASSERT_NE(TextureManager::loadAtlas(a, true), nullptr);
 
     struct Case {
@@ -335,7 +344,8 @@ TEST_F(LookTest, EveryLayoutOfTheGameLoadsAndPublishesItsNames) {
           "brigdeLength"}},
         {{"BgMountain", {"BgMountain_hd", "BgMountain_sd"}},
          {"nui1", "nui2", "nui3", "nui4", "nui5", "nui6", "nui7"}},
-        {{"LeaderBoard", {"LeaderBoard_hd", "LeaderBoard_sd"}}, {"rectList", "rectAllFrs", "rectFrs"}},
+        {{"LeaderBoard", {"LeaderBoard_hd", "LeaderBoard_sd"}},
+         {"rectList", "rectAllFrs", "rectFrs"}},
         {{"Setting", {"Setting_hd", "Setting_sd"}}, {"topBar", "bgZirvo", "borderApp"}},
     };
     for (const Case& c : cases) {
@@ -343,8 +353,10 @@ TEST_F(LookTest, EveryLayoutOfTheGameLoadsAndPublishesItsNames) {
         logs.clear();
         auto gui = OrvidUI::loadGUI(c.request);
         ASSERT_NE(gui, nullptr);
-        for (const auto& line : logs) EXPECT_EQ(line.find("left out"), std::string::npos) << line;
-        for (const auto& n : c.names) EXPECT_TRUE(gui->has(n)) << n;
+        for (const auto& line : logs)
+            EXPECT_EQ(line.find("left out"), std::string::npos) << line;
+        for (const auto& n : c.names)
+            EXPECT_TRUE(gui->has(n)) << n;
 
         // Every object of the file is published, and every sprite fills its box.
         std::ifstream in(std::string(KEYLARK_SOURCE_DIR) + "/resources/OrvidGUI/" +

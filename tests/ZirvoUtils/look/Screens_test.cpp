@@ -44,12 +44,15 @@ TEST_F(LookTest, ScreenshotsOfTheSkyAndTheSceneries) {
     };
     const Case cases[] = {
         {"sky", {"Sky", {"Sky_hd", "Sky_sd"}}, "gfx/images/hd/background_2.jpg", "moon"},
-        {"background", {"Background", {"Background_hd", "Background_sd"}},
-         "gfx/images/hd/background_1.jpg", "daoGiua"},
-        {"bgcity", {"BgCity", {"BgCity", "BgCity_sd"}}, "gfx/images/hd/background_1.jpg",
-         "nha2"},
-        {"bgmountain", {"BgMountain", {"BgMountain_hd", "BgMountain_sd"}},
-         "gfx/images/hd/background_1.jpg", "nui3"},
+        {"background",
+         {"Background", {"Background_hd", "Background_sd"}},
+         "gfx/images/hd/background_1.jpg",
+         "daoGiua"},
+        {"bgcity", {"BgCity", {"BgCity", "BgCity_sd"}}, "gfx/images/hd/background_1.jpg", "nha2"},
+        {"bgmountain",
+         {"BgMountain", {"BgMountain_hd", "BgMountain_sd"}},
+         "gfx/images/hd/background_1.jpg",
+         "nui3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shot);

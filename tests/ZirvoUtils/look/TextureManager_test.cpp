@@ -13,7 +13,8 @@ const char* kAtlases[] = {"compressable1", "compressable2", "non_compressable1",
                           "non_compressable2"};
 
 void loadGameAtlases() {
-    for (const char* a : kAtlases) ASSERT_NE(TextureManager::loadAtlas(a, true), nullptr) << a;
+    for (const char* a : kAtlases)
+        ASSERT_NE(TextureManager::loadAtlas(a, true), nullptr) << a;
 }
 
 nlohmann::json frameDataOf(const std::string& atlas) {
@@ -28,7 +29,8 @@ TEST_F(LookTest, GameAtlasLoadsOnceUnderItsSuffixedName) {
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->name, "compressable1_hd");
     EXPECT_TRUE(logged("TextureManager: Loading compressable1_hd: gfx/hd/compressable1.png"));
-    for (const auto& line : logs) EXPECT_EQ(line.find("Loading animation"), std::string::npos);
+    for (const auto& line : logs)
+        EXPECT_EQ(line.find("Loading animation"), std::string::npos);
 
     logs.clear();
     EXPECT_EQ(TextureManager::loadAtlas("compressable1", true), atlas);
@@ -68,12 +70,16 @@ TEST_F(LookTest, FramesTheGameNamesHaveTheirSizesAndRectangles) {
         auto atlas = TextureManager::findAtlas(c.atlas);
         ASSERT_NE(atlas, nullptr);
         EXPECT_EQ(sprite->sheet, atlas->spriteSheet);
-        for (const auto& f : frameDataOf(c.atlas)["frames"]) {
+        const nlohmann::json data = frameDataOf(c.atlas);
+        bool listed = false;
+        for (const auto& f : data["frames"]) {
             if (f["name"] != c.frame) continue;
+            listed = true;
             const auto& r = sprite->sheet->frame(sprite->frame);
             EXPECT_EQ(r.x, f["textureRect"]["x"].get<float>());
             EXPECT_EQ(r.y, f["textureRect"]["y"].get<float>());
         }
+        EXPECT_TRUE(listed);
     }
     // Frame indexes count from 1 in list order: the four start with the
     // frames the game's design lists first.
@@ -172,7 +178,8 @@ TEST_F(LookTest, FolderAndScaleFollowTheNameEnding) {
     const Case cases[] = {
         {"pix_hd", {}, "a.png", 2, "TextureManager: Loading pix_hd: gfx/hd/pix.png"},
         {"plain", {}, "b.png", 1, "TextureManager: Loading plain: gfx/plain.png"},
-        {"tiny_sd", 0.5, "c.png", 0.5, "TextureManager: Loading tiny_sd: gfx/sd/tiny.png scale: 0.5"},
+        {"tiny_sd", 0.5, "c.png", 0.5,
+         "TextureManager: Loading tiny_sd: gfx/sd/tiny.png scale: 0.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.atlas);
@@ -242,13 +249,23 @@ TEST_F(LookTest, AnimationsNameRunsOfFrames) {
     useFixtureResources();
     writeAtlas("hero_hd", "gfx/hd/hero.png", 64, 16,
                {{"w1.png", 0, 0, 16, 16}, {"w2.png", 16, 0, 16, 16}, {"w3.png", 32, 0, 16, 16}});
-    writeJson("gfx/hero_anim.json",
-              {{"walk", {{"prefix", "w"}, {"start", 2}, {"suffix", ".png"}, {"frameCount", 2},
-                         {"time", 200}, {"loopCount", 3}}},
-               {"blink", {{"notSequential", true}, {"prefix", "w"}, {"suffix", ".png"},
-                          {"frames", {3, 1}}, {"time", 90}}},
-               {"moves", {{"animations",
-                           {{"run", {{"prefix", "w"}, {"suffix", ".png"}, {"frameCount", 3}}}}}}}});
+    writeJson(
+        "gfx/hero_anim.json",
+        {{"walk",
+          {{"prefix", "w"},
+           {"start", 2},
+           {"suffix", ".png"},
+           {"frameCount", 2},
+           {"time", 200},
+           {"loopCount", 3}}},
+         {"blink",
+          {{"notSequential", true},
+           {"prefix", "w"},
+           {"suffix", ".png"},
+           {"frames", {3, 1}},
+           {"time", 90}}},
+         {"moves",
+          {{"animations", {{"run", {{"prefix", "w"}, {"suffix", ".png"}, {"frameCount", 3}}}}}}}});
     ASSERT_NE(TextureManager::loadAtlas("hero", true), nullptr);
     EXPECT_TRUE(logged("TextureManager: Loading animation for hero_hd:gfx/hero_anim.json"));
 

@@ -4,17 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ZirvoUtils/device.h"
 #include "frame/GameFixture.h"
 #include "frame/Languages.h"
 #include "frame/Localizer.h"
-#include "ZirvoUtils/device.h"
 
 using nlohmann::json;
 
 namespace {
 
 class LocalizerTest : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         Localizer::reset();
@@ -77,12 +77,14 @@ TEST_F(LocalizerTest, TheCurrentLanguageFallsBackToEnglish) {
 TEST_F(LocalizerTest, OnlyALeadingAsciiLowerCaseLetterIsRaised) {
     useFixture();
     const std::pair<const char*, const char*> cases[] = {
-        {"ok", "Ok"},          {"Yes", "Yes"}, {"3 stars", "3 stars"}, {" later", " later"},
-        {"élan", "élan"},      {"", ""},       {"z", "Z"},
+        {"ok", "Ok"},         {"Yes", "Yes"},   {"3 stars", "3 stars"},
+        {" later", " later"}, {"élan", "élan"}, {"", ""},
+        {"z", "Z"},
     };
     json table;
     const auto& keys = Localizer::keyConstants();
-    for (std::size_t i = 0; i < std::size(cases); ++i) table[std::string(keys[i])] = cases[i].first;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        table[std::string(keys[i])] = cases[i].first;
     writeLang("en", table);
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(text(keys[i]), cases[i].second) << cases[i].first;
@@ -130,11 +132,9 @@ TEST_F(LocalizerTest, LanguageFromTheSettingsOrTheDevice) {
         const char* expected;
     };
     const Case cases[] = {
-        {"device", "fr_FR", "fr", "fr"},
-        {"device", "pt_BR", "pt", "pt"},
+        {"device", "fr_FR", "fr", "fr"}, {"device", "pt_BR", "pt", "pt"},
         {"device", "xx_YY", "de", "de"},  // the interface language when the locale has no file
-        {"device", "ca_ES", "ca", "en"},
-        {"simulator", "fr_FR", "fr", "en"},
+        {"device", "ca_ES", "ca", "en"}, {"simulator", "fr_FR", "fr", "en"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);

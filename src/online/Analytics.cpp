@@ -1,4 +1,4 @@
-#include "ZirvoUtils/Analytics.h"
+#include "online/Analytics.h"
 
 #include <nlohmann/json.hpp>
 
