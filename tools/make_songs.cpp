@@ -540,10 +540,11 @@ int main(int argc, char** argv) {
             if (!f.flush()) fail(out.string(), "cannot be written");
             std::printf("%s\n", summary(song).c_str());
             if (song.id.empty()) continue;
-            nlohmann::json entry{{"songId", song.id},         {"title", song.title},
-                                 {"artist", song.artist},     {"difficults", "123"},
-                                 {"price", song.price},       {"categories", song.categories},
-                                 {"file", "songs/" + song.id}};
+            nlohmann::json entry{
+                {"songId", song.id},          {"title", song.title},
+                {"artist", song.artist},      {"difficults", "123"},
+                {"price", song.price},        {"categories", song.categories},
+                {"file", "songs/" + song.id}, {"cover", "cover/" + song.id + "_cover.jpg"}};
             if (song.reward) entry["isReward"] = "true";
             catalogue.push_back(std::move(entry));
         }

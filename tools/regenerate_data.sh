@@ -17,6 +17,15 @@ cmake --build "$build" -j"$(nproc)" --target tool_make_songs tool_make_sounds to
 # Songs whose note list went away must not linger.
 rm -rf resources/devdata/songs
 "$build/tools/make_songs" assets/songs resources
+# Each catalogue song gets one of the generic covers, in turn.
+rm -rf resources/devdata/cover
+mkdir -p resources/devdata/cover
+covers=(assets/build-out/covers/cover_*.jpg)
+i=0
+for id in $(/usr/bin/python3 -c 'import json,sys; [print(e["songId"]) for e in json.load(open(sys.argv[1]))]' resources/devdata/catalogue.json); do
+  cp "${covers[i % ${#covers[@]}]}" "resources/devdata/cover/${id}_cover.jpg"
+  i=$((i + 1))
+done
 "$build/tools/make_sounds" resources/gfx_particles
 rm -rf sfx/keyboard
 "$build/tools/render_samples" "$soundfont" sfx/keyboard

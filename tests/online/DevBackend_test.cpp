@@ -127,7 +127,7 @@ TEST_F(DevBackendTest, OtherOperationsOnlyLogAndNeverAnswer) {
     }
 }
 
-TEST_F(DevBackendTest, TheCatalogueIsTheShippedDevelopmentDataAsFileURLs) {
+TEST_F(DevBackendTest, TheCatalogueAndItsCoversAreTheShippedDevelopmentDataAsFileURLs) {
     const auto& songs = data().songData;
     ASSERT_FALSE(songs.empty());
     EXPECT_EQ(data().anonymousUser.purchasedSongs, std::vector<std::string>{songs.front().songId});
@@ -135,11 +135,13 @@ TEST_F(DevBackendTest, TheCatalogueIsTheShippedDevelopmentDataAsFileURLs) {
         fileURL(std::filesystem::absolute(engine::Directories::resource() / "devdata").string()) +
         "/";
     for (const auto& s : songs) {
-        ASSERT_TRUE(s.filePath && s.fileURL) << s.songId;
+        ASSERT_TRUE(s.filePath && s.fileURL && s.coverPath && s.coverURL) << s.songId;
         EXPECT_EQ(*s.fileURL, base + *s.filePath);
-        EXPECT_TRUE(
-            std::filesystem::exists(engine::Directories::resource() / "devdata" / *s.filePath))
-            << *s.filePath;
+        EXPECT_EQ(*s.coverURL, base + *s.coverPath);
+        for (const auto* path : {&*s.filePath, &*s.coverPath})
+            EXPECT_TRUE(
+                std::filesystem::exists(engine::Directories::resource() / "devdata" / *path))
+                << *path;
     }
 }
 
