@@ -66,16 +66,6 @@ void ensureLoaded() {
     if (!state().loaded) OrvidUI::load(ScreenMetrics::current("letterbox"));
 }
 
-engine::Result<json> readResourceJson(const std::string& path) {
-    auto full = engine::safeJoin(engine::Directories::resource(), path);
-    if (!full) return engine::Error{"bad path " + path};
-    auto text = engine::Files::read(*full);
-    if (!text) return engine::Error{text.error()};
-    auto decoded = engine::Json::parse(*text);
-    if (!decoded) return engine::Error{decoded.error()};
-    return std::move(decoded.value());
-}
-
 std::optional<float> numberMember(const json& o, const char* key) {
     auto it = o.find(key);
     if (it == o.end() || !it->is_number()) return std::nullopt;
@@ -381,7 +371,7 @@ void OrvidUI::addSupportedResolutions(const std::vector<std::string>& names) {
     std::optional<ResolutionProfile> best;
     float bestDistance = 0;
     for (const std::string& name : names) {
-        auto file = readResourceJson("OrvidGUI/" + name + ".resolution");
+        auto file = utils::readResourceJson("OrvidGUI/" + name + ".resolution");
         std::optional<float> w, h;
         if (file && file->is_object()) {
             w = numberMember(*file, "width");
@@ -433,7 +423,7 @@ void OrvidUI::loadWidgetDefinitions(const std::vector<std::string>& names) {
             engine::logWarning("OrvidUI: no widget class " + name + ", its definition left out");
             continue;
         }
-        auto file = readResourceJson("ZirvoUtils/" + name + ".widgetdef");
+        auto file = utils::readResourceJson("ZirvoUtils/" + name + ".widgetdef");
         const json* props = nullptr;
         if (file && file->is_object()) {
             if (auto it = file->find("properties"); it != file->end() && it->is_object())
@@ -469,7 +459,7 @@ bool OrvidUI::preloadGUI(const LayoutRequest& request) {
 
     std::optional<CachedLayout> chosen;
     for (const std::string& fileName : request.layouts) {
-        auto file = readResourceJson("OrvidGUI/" + fileName + ".gui");
+        auto file = utils::readResourceJson("OrvidGUI/" + fileName + ".gui");
         if (!file) {
             engine::logWarning("OrvidUI: \tcannot read " + fileName + ": " + file.error());
             continue;

@@ -68,16 +68,6 @@ std::string member(const json& o, const char* key) {
     return it == o.end() ? std::string() : textOf(*it);
 }
 
-engine::Result<json> readResourceJson(const std::string& path) {
-    auto full = engine::safeJoin(engine::Directories::resource(), path);
-    if (!full) return engine::Error{"bad path " + path};
-    auto text = engine::Files::read(*full);
-    if (!text) return engine::Error{text.error()};
-    auto decoded = engine::Json::parse(*text);
-    if (!decoded) return engine::Error{path + ": " + decoded.error()};
-    return std::move(decoded.value());
-}
-
 std::optional<engine::ImageSize> imageSizeOf(const std::string& file) {
     if (auto* app = engine::App::current()) return app->graphics().textures().imageSize(file);
     engine::TextureCache cache;
@@ -169,7 +159,7 @@ engine::Result<std::shared_ptr<TextureAtlas>> TextureAtlas::create(const std::st
     const std::string file = path->string();
     auto size = imageSizeOf(file);
     if (!size) return engine::Error{"cannot read the image " + imagePath};
-    auto data = readResourceJson("gfx/" + dataName + ".json");
+    auto data = utils::readResourceJson("gfx/" + dataName + ".json");
     if (!data) return engine::Error{"cannot read the frame data: " + data.error()};
     auto frames = parseFrames(*data, size->width, size->height);
     if (!frames) return engine::Error{"gfx/" + dataName + ".json: " + frames.error()};
@@ -386,7 +376,7 @@ TextureAtlasPtr TextureManager::loadAtlas(const std::string& shortOrFull, bool a
     const std::string animPath = "gfx/" + animName + ".json";
     auto animFile = engine::safeJoin(engine::Directories::resource(), animPath);
     if (animFile && engine::Files::exists(*animFile)) {
-        auto anim = readResourceJson(animPath);
+        auto anim = utils::readResourceJson(animPath);
         if (anim) {
             print("TextureManager: Loading animation for " + name + ":" + animPath);
             atlas->defineSprites(*anim);

@@ -1,6 +1,9 @@
 #include "ZirvoUtils/utils.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -361,6 +364,28 @@ std::optional<std::string> idFileName(std::string_view folder, std::string_view 
     std::string name(folder);
     name.append(id).append(suffix);
     return name;
+}
+
+std::optional<double> numberFromText(std::string_view text) {
+    if (text.empty() || text.size() > 64) return std::nullopt;
+    const std::string s(text);
+    errno = 0;
+    char* end = nullptr;
+    double d = std::strtod(s.c_str(), &end);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+engine::Result<nlohmann::json> readResourceJson(const std::string& path) {
+    auto full = engine::safeJoin(engine::Directories::resource(), path);
+    if (!full) return engine::Error{"bad path " + path};
+    auto text = engine::Files::read(*full);
+    if (!text) return engine::Error{text.error()};
+    auto decoded = engine::Json::parse(*text);
+    if (!decoded) return engine::Error{path + ": " + decoded.error()};
+    return std::move(decoded.value());
 }
 
 }  // namespace utils

@@ -119,5 +119,12 @@ std::string decode_number(std::string_view digits);
 std::optional<std::string> idFileName(std::string_view folder, std::string_view id,
                                       std::string_view suffix = {});
 
+// A number written as text ("120", " 2.5 "): the whole text must be one
+// finite number, blanks after it allowed; nothing otherwise.
+std::optional<double> numberFromText(std::string_view text);
+
+// A JSON file of the resource directory (a relative path that stays inside it).
+engine::Result<nlohmann::json> readResourceJson(const std::string& path);
+
 }  // namespace utils
 }  // namespace zirvo

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "ZirvoUtils/utils.h"
+
 using nlohmann::json;
 
 namespace {
@@ -36,15 +38,8 @@ std::optional<std::int64_t> asWhole(const json& v) {
     }
     if (v.is_number_float()) return wholeOf(v.get<double>());
     if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
-        if (s.empty() || s.size() > 64) return std::nullopt;
-        errno = 0;
-        char* end = nullptr;
-        double d = std::strtod(s.c_str(), &end);
-        while (end && (*end == ' ' || *end == '\t'))
-            ++end;
-        if (errno != 0 || end == s.c_str() || *end != '\0') return std::nullopt;
-        return wholeOf(d);
+        auto d = zirvo::utils::numberFromText(v.get_ref<const std::string&>());
+        return d ? wholeOf(*d) : std::nullopt;
     }
     return std::nullopt;
 }

@@ -37,15 +37,7 @@ std::optional<double> anyNumber(const json& v) {
         return std::nullopt;
     }
     if (!v.is_string()) return std::nullopt;
-    const auto& s = v.get_ref<const std::string&>();
-    if (s.empty() || s.size() > 64) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    while (end && (*end == ' ' || *end == '\t'))
-        ++end;
-    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(d)) return std::nullopt;
-    return d;
+    return zirvo::utils::numberFromText(v.get_ref<const std::string&>());
 }
 
 std::optional<std::int64_t> wholeNumber(const json& v) {
