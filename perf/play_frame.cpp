@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ZirvoUtils/ManagedTimers.h"
+#include "ZirvoUtils/TextureManager.h"
 #include "engine/platform/App.h"
 #include "engine/system/Directories.h"
 #include "engine/system/System.h"
@@ -37,6 +38,7 @@ struct Play {
         app = engine::App::create(config);
         if (!app) return;
         zirvo::ManagedTimers::reset();
+        zirvo::TextureManager::loadAtlas("compressable2_hd");  // the stars' pictures
         loadSoundModules();
         engine::Audio::get().synth().init();
         if (auto font = engine::System::get().soundFont())

@@ -33,18 +33,37 @@ void TapToNoteOn(benchmark::State& state) {
     const SongEntry song = playbench::writeDenseSong(dir, 40, 480);
     auto lane = NotesRhythm::create({std::nullopt, 640.0});
     lane->autoPlay = false;
-    lane->loadSong(song);
-    lane->start();
-    clock->step(16);
-    engine::Runtime::get().update();  // the first step is on the line and waits
-
-    const auto stars = NotesRhythm::starsOf(*lane->step(1));
-    const auto& first = lane->step(1)->notes[stars.front()].object;
-    FingerPressEvent press{1, first->x, first->y, engine::TouchPhase::Began, "1"};
-    // The clock stands still, so the pressed star stays while it would fade
-    // and the note ends wait (each tap adds one timer).
-    for (auto _ : state)
+    FingerPressEvent press{1, 0, 0, engine::TouchPhase::Began, "1"};
+    // A fresh play whose first step waits on the line, and a finger on its
+    // highest star.
+    auto fresh = [&] {
+        lane->unloadSong();
+        lane->loadSong(song);
+        lane->start();
+        clock->step(16);
+        engine::Runtime::get().update();
+        const auto& star =
+            lane->step(1)->notes[NotesRhythm::starsOf(*lane->step(1)).front()].object;
+        press.x = star->x;
+        press.y = star->y;
+    };
+    fresh();
+    std::vector<float> mix(2 * engine::Audio::kBufferFrames);
+    std::int64_t taps = 0;
+    for (auto _ : state) {
         lane->fingerPress(press);
+        if (++taps % 16) continue;
+        // What the audio callback and the loop do meanwhile: pull the mix,
+        // and now and then let the note ends fall due and start again.
+        state.PauseTiming();
+        engine::Audio::get().render(mix.data(), engine::Audio::kBufferFrames);
+        if (taps % 2048 == 0) {
+            clock->step(10000);
+            engine::Runtime::get().update();
+            fresh();
+        }
+        state.ResumeTiming();
+    }
     if (lane->currentStepIndex != 1) state.SkipWithError("the chord was completed");
     lane->unloadSong();
     engine::Runtime::reset();

@@ -1,11 +1,20 @@
-// The game: one window, the start-up, then the loop until the player quits.
-#include "frame/Main.h"
+// The game: one window, one sound device, the start-up, then the loop until
+// the player quits.
+#include "engine/audio/Audio.h"
 #include "engine/platform/App.h"
+#include "frame/Main.h"
 #include "frame/config.h"
 
 int main() {
     auto app = engine::App::create(appConfig());
     if (!app) return 1;
-    Main game(*app);
-    return app->run();
+    // Without a sound card this falls back to a silent device with the same timing.
+    engine::Audio::get().open();
+    int code;
+    {
+        Main game(*app);
+        code = app->run();
+    }
+    engine::Audio::get().close();
+    return code;
 }

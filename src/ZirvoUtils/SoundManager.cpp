@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "ZirvoUtils/ManagedTimers.h"
 #include "ZirvoUtils/utils.h"
@@ -35,20 +34,6 @@ struct VolumeKey {
 };
 constexpr VolumeKey kVolumes[] = {
     {"melody", 1}, {"chords", 1}, {"drum", 1}, {"violin", 0.5}, {"default", 1}};
-
-std::optional<double> readNumber(std::string_view text) {
-    std::string s(text);
-    const char* begin = s.c_str();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
-    if (*begin == '\0') return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 // Sound timers belong to no screen: the game's all-timer pause leaves them.
 engine::TimerHandle later(double ms, engine::TimerListener fn) {
@@ -155,7 +140,7 @@ void SoundManager::addAllPianoSounds(std::function<void()> done) {
 
 std::optional<int> SoundManager::programForTrack(std::string_view name) {
     if (const auto underscore = name.find('_'); underscore != std::string_view::npos) {
-        const auto number = readNumber(name.substr(underscore + 1));
+        const auto number = utils::numberFromText(name.substr(underscore + 1));
         if (!number || *number != std::floor(*number)) return std::nullopt;
         const double program = *number - 1;
         if (program < 0 || program > 127) return std::nullopt;

@@ -58,6 +58,10 @@ MelodyStep* NotesRhythm::step(int index) {
     return &data->melody[std::size_t(index - 1)];
 }
 
+const MelodyStep* NotesRhythm::step(int index) const {
+    return const_cast<NotesRhythm*>(this)->step(index);
+}
+
 std::vector<std::size_t> NotesRhythm::starsOf(const MelodyStep& step) {
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < step.notes.size(); ++i)

@@ -150,6 +150,7 @@ class NotesRhythm : public engine::Group, public zirvo::Object {
     int stepCount() const { return data ? static_cast<int>(data->melody.size()) : 0; }
     // Step `index` (from 1), or null.
     MelodyStep* step(int index);
+    const MelodyStep* step(int index) const;
     // Indices into the step's notes of its stars, in rank order.
     static std::vector<std::size_t> starsOf(const MelodyStep& step);
 

@@ -39,7 +39,7 @@ bool NotesRhythm::anyHolding(int stepIndex) const {
 }
 
 bool NotesRhythm::isLastNote(int stepIndex) const {
-    const MelodyStep* s = const_cast<NotesRhythm*>(this)->step(stepIndex);
+    const MelodyStep* s = step(stepIndex);
     if (!s) return false;
     const auto stars = starsOf(*s);
     for (std::size_t k = 1; k <= stars.size(); ++k) {
@@ -107,7 +107,9 @@ void NotesRhythm::fingerPress(const FingerPressEvent& e) {
             if (hit->stepIndex == currentStepIndex) {
                 const auto stars = starsOf(C);
                 if (byStep) {
-                    for (std::size_t k = 1; k <= stars.size() && data; ++k)
+                    // Until the step completes (its last star completes it).
+                    for (std::size_t k = 1;
+                         k <= stars.size() && data && C.index == currentStepIndex; ++k)
                         pressStar(C, k, e);
                 } else {
                     const auto at = std::size_t(hit->note - C.notes.data());

@@ -1,56 +1,12 @@
 #include "play/PlayFrames.h"
 
-#include <map>
-#include <optional>
-
-#include <nlohmann/json.hpp>
-
-#include "engine/system/Directories.h"
-#include "engine/system/Files.h"
+#include "ZirvoUtils/TextureManager.h"
 
 namespace {
 
-struct Frame {
-    std::string file;
-    engine::RectF rect;
-};
-
-struct State {
-    PlayFrames::Provider provider;
-    std::optional<std::map<std::string, Frame>> frames;
-};
-
-State& state() {
-    static State s;
-    return s;
-}
-
-std::map<std::string, Frame> readAtlases() {
-    std::map<std::string, Frame> out;
-    const auto dir = engine::Directories::resource() / "gfx";
-    auto names = engine::Files::list(dir);
-    if (!names) return out;
-    for (const auto& name : *names) {
-        if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
-        auto text = engine::Files::read(dir / name);
-        if (!text) continue;
-        const auto j = nlohmann::json::parse(*text, nullptr, false);
-        if (!j.is_object() || !j.contains("texture") || !j.contains("frames")) continue;
-        const auto& texture = j["texture"];
-        if (!texture.is_object() || !texture.value("file", nlohmann::json()).is_string()) continue;
-        const std::string file = (dir / texture["file"].get<std::string>()).string();
-        if (!engine::Files::exists(file) || !j["frames"].is_array()) continue;
-        for (const auto& f : j["frames"]) {
-            if (!f.is_object() || !f.value("name", nlohmann::json()).is_string()) continue;
-            const auto r = f.value("textureRect", nlohmann::json::object());
-            if (!r.is_object()) continue;
-            Frame frame{file,
-                        {r.value("x", 0.0f), r.value("y", 0.0f), r.value("width", 0.0f),
-                         r.value("height", 0.0f)}};
-            if (frame.rect.w > 0 && frame.rect.h > 0) out[f["name"]] = frame;
-        }
-    }
-    return out;
+PlayFrames::Provider& provider() {
+    static PlayFrames::Provider p;
+    return p;
 }
 
 engine::Color colourOf(const std::string& frame) {
@@ -95,22 +51,15 @@ engine::ObjectPtr shapeFor(const std::string& frame) {
 }  // namespace
 
 engine::ObjectPtr PlayFrames::get(const std::string& frame) {
-    auto& s = state();
-    if (s.provider)
-        if (auto object = s.provider(frame)) return object;
-    if (!s.frames) s.frames = readAtlases();
-    if (auto it = s.frames->find(frame); it != s.frames->end()) {
-        auto image = engine::Image::create(it->second.file, it->second.rect.w, it->second.rect.h);
-        image->sourceRect = it->second.rect;
-        return image;
+    if (provider())
+        if (auto object = provider()(frame)) return object;
+    try {
+        return zirvo::TextureManager::getSprite(frame, true);
+    } catch (const zirvo::TextureError&) {
+        return shapeFor(frame);  // no loaded atlas holds it
     }
-    return shapeFor(frame);
 }
 
-void PlayFrames::setProvider(Provider provider) {
-    state().provider = std::move(provider);
-}
-
-void PlayFrames::reset() {
-    state() = State{};
+void PlayFrames::setProvider(Provider p) {
+    provider() = std::move(p);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The pictures of song play by frame name ("not_do.png"): frames of the
-// atlases in resources/gfx where they are there, else simple shapes of the
-// same size and colour, so that play runs without them. A provider (the
-// texture manager's) can take over.
+// loaded texture atlases, else simple shapes of the same size and colour, so
+// that play runs without them. A provider (the developer bench's) can take over.
 #include <functional>
 #include <string>
 
@@ -16,6 +15,4 @@ class PlayFrames {
     static engine::ObjectPtr get(const std::string& frame);
     // Null goes back to the atlases.
     static void setProvider(Provider provider);
-    // Forgets the atlas index, read again on the next get (tests).
-    static void reset();
 };

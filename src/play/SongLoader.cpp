@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <span>
 
+#include "ZirvoUtils/utils.h"
 #include "engine/core/Log.h"
 #include "engine/midi/MidiReader.h"
 #include "engine/system/Directories.h"
@@ -22,20 +22,6 @@ constexpr const char* kMelody = "melody";
 
 bool contains(const std::string& text, const char* word) {
     return text.find(word) != std::string::npos;
-}
-
-// A number as a text field holds one; nothing for any other text.
-std::optional<double> readNumber(const std::string& text) {
-    const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
-    if (*begin == '\0') return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
-    return value;
 }
 
 std::vector<TempoEvent> getTempoEvents(const engine::MidiSong& song) {
@@ -127,7 +113,7 @@ void setMelodyId(const std::string& trackName) {
     const auto underscore = trackName.find('_');
     if (underscore == std::string::npos) return;
     auto& app = Application::get();
-    const auto number = readNumber(trackName.substr(underscore + 1));
+    const auto number = zirvo::utils::numberFromText(trackName.substr(underscore + 1));
     if (number && *number == std::floor(*number) && std::fabs(*number) < 1e9)
         app.melodyId = static_cast<int>(*number);
     else

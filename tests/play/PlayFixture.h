@@ -15,6 +15,7 @@
 
 #include "ZirvoUtils/ManagedTimers.h"
 #include "ZirvoUtils/SoundManager.h"
+#include "ZirvoUtils/TextureManager.h"
 #include "ZirvoUtils/device.h"
 #include "ZirvoUtils/utils.h"
 #include "engine/audio/Audio.h"
@@ -263,7 +264,7 @@ class PlayTest : public ::testing::Test {
         zirvo::utils::reset();
         zirvo::resetDevice();
         Application::reset();
-        PlayFrames::reset();
+        zirvo::TextureManager::reset();
         engine::NativeServices::reset();
         engine::NativeServices::get().setAlertResponder([](const engine::Alert&) { return 0; });
         useSynthesizer(true);

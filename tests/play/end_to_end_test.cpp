@@ -27,7 +27,8 @@ class PlayEndToEnd : public ::testing::Test {
         zirvo::utils::reset();
         zirvo::resetDevice();
         Application::reset();
-        PlayFrames::reset();
+        zirvo::TextureManager::reset();
+        zirvo::TextureManager::loadAtlas("compressable2_hd");  // the stars' pictures
         engine::System::get().set(engine::Capability::Synthesizer, true);
         zirvo::SoundManager::reset();
         KSFluidSynth::reset();
@@ -71,6 +72,7 @@ class PlayEndToEnd : public ::testing::Test {
         engine::System::get().clearOverrides();
         engine::Audio::reset();
         engine::Runtime::reset();
+        zirvo::TextureManager::reset();
         engine::Directories::reset();
         std::error_code ec;
         std::filesystem::remove_all(docs_, ec);

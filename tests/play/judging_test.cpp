@@ -168,6 +168,37 @@ TEST_F(JudgingTest, StoppingEndsEveryHoldSoAForgottenReleaseBlocksNothing) {
     EXPECT_EQ(completes, 1);
 }
 
+TEST_F(JudgingTest, PlayingByStepPressesAndReleasesAWholeStepAtOnce) {
+    Application::get().gamePlayByStep = true;
+    MidiWriter midi;
+    midi.track("melody_41")
+        .note(0, 100, 76)
+        .note(0, 100, 72)
+        .note(0, 100, 67)
+        .note(480, 1200, 74)
+        .note(480, 1200, 70)
+        .note(960, 100, 60);
+    midi.track("piano");
+    load(midi);
+    lane->start();
+    step(1);
+    pressStar(1, 3);  // one press plays the whole chord
+    EXPECT_EQ(noteOnKeys(), (std::vector<int>{76, 72, 67}));
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0].size, 3);
+
+    untilArrived(2);
+    pressStar(2, 1, "5");  // two long stars, both held by that finger
+    EXPECT_TRUE(lane->touchSlots[2][1]->holding);
+    EXPECT_TRUE(lane->touchSlots[2][2]->holding);
+    plugin->calls.clear();
+    release(0, 0, "5");
+    const auto offs = plugin->of("noteOff");
+    ASSERT_EQ(offs.size(), 2u);
+    EXPECT_EQ(offs[0].a, 74);
+    EXPECT_EQ(offs[1].a, 70);
+}
+
 TEST_F(JudgingTest, PressesCountOnlyWhilePlayingOrFrozen) {
     load(melodyAt({0, 480, 960}));
     press(star(1)->x, 0);  // not started
