@@ -68,7 +68,7 @@ fs::path findResource() {
 }
 
 fs::path findDocuments() {
-    // The base directory specification ignores relative values.
+    // XDG base directories ignore relative values.
     fs::path xdg = env("XDG_DATA_HOME");
     if (xdg.is_absolute()) return xdg / "keylark";
     std::string home = env("HOME");
