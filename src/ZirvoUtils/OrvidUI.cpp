@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -66,12 +67,17 @@ void ensureLoaded() {
     if (!state().loaded) OrvidUI::load(ScreenMetrics::current("letterbox"));
 }
 
+// A number of a file as the runtime keeps it; nothing beyond the float range,
+// which would become an infinite box or profile.
+std::optional<float> asFloat(double v) {
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(v);
+}
+
 std::optional<float> numberMember(const json& o, const char* key) {
     auto it = o.find(key);
     if (it == o.end() || !it->is_number()) return std::nullopt;
-    const double v = it->get<double>();
-    if (!std::isfinite(v)) return std::nullopt;
-    return static_cast<float>(v);
+    return asFloat(it->get<double>());
 }
 
 std::string textMember(const json& o, const char* key) {
@@ -96,7 +102,7 @@ struct Read {
         auto it = p.find(key);
         if (it == p.end()) return std::nullopt;
         const auto* d = std::get_if<double>(&it->second);
-        return d ? std::optional<float>(static_cast<float>(*d)) : std::nullopt;
+        return d ? asFloat(*d) : std::nullopt;
     }
     std::string text(const char* key) const {
         auto it = p.find(key);

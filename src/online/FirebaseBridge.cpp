@@ -1,6 +1,7 @@
 #include "online/FirebaseBridge.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "ZirvoUtils/device.h"
 #include "ZirvoUtils/utils.h"
@@ -41,6 +42,22 @@ std::function<void(const BackendReply&)> logReply(std::string what) {
     return [what = std::move(what)](const BackendReply& r) {
         print(what + (r.isError ? ": error" : ": done"));
     };
+}
+
+// Balances and experience come from the backend and from saves, anywhere in
+// the 64-bit range: sums stop at its ends rather than overflow.
+std::int64_t clampedSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
+}
+
+std::int64_t clampedDifference(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
 }
 
 DownloadManager::Event refusedDownload(const std::string& url) {
@@ -148,7 +165,7 @@ void FirebaseBridge::getAllUserInfo(std::function<void()> completion) {
 
 void FirebaseBridge::giveBack(std::int64_t amount) {
     auto& app = Application::get();
-    app.userData.zirvo = app.getUserZirvo() - amount;
+    app.userData.zirvo = clampedDifference(app.getUserZirvo(), amount);
     app.saveUserData();
 }
 
@@ -158,13 +175,13 @@ void FirebaseBridge::updateZirvo(std::int64_t amount, std::function<void(bool)> 
         if (callback) callback(ok);
     };
     auto& app = Application::get();
-    const std::int64_t local = app.getUserZirvo();
-    if (local + amount < 0) {
+    const std::int64_t total = clampedSum(app.getUserZirvo(), amount);
+    if (total < 0) {
         OnlineDialogs::showDialog("Error", notEnoughZirvo, {"OK"});
         done(false);
         return;
     }
-    app.userData.zirvo = local + amount;
+    app.userData.zirvo = total;
     app.saveUserData();
 
     if (!app.checkSignedInUser()) {
@@ -249,7 +266,7 @@ bool FirebaseBridge::isAnonymousUser() const {
 
 void FirebaseBridge::updateExp(std::int64_t amount, std::function<void()> completion) {
     auto& app = Application::get();
-    app.userData.exp = app.getUserExp() + amount;
+    app.userData.exp = clampedSum(app.getUserExp(), amount);
     app.saveUserData();
     if (app.checkSignedInUser()) sendExp(amount, true, std::move(completion));
 }
@@ -265,7 +282,7 @@ void FirebaseBridge::sendExp(std::int64_t amount, bool retry, std::function<void
                  app.userData.exp = *r.exp;
                  app.saveUserData();
              } else if (retry && local > 0) {
-                 sendExp(r.exp ? local - *r.exp : local, false, completion);
+                 sendExp(r.exp ? clampedDifference(local, *r.exp) : local, false, completion);
              }
              if (completion) completion();
          });

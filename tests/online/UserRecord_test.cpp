@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "OnlineFixture.h"
@@ -326,4 +327,26 @@ TEST_F(UserRecordTest, ExperienceIsSentAgainOnceWhenTheBackendStaysBehind) {
     bridge().updateExp(1);
     EXPECT_EQ(app().getUserExp(), 99);
     EXPECT_EQ(backend->argumentsOf(op::updateExp).size(), 1u);
+}
+
+// The backend may answer with any whole number; sums with it stop at the
+// ends of the range.
+TEST_F(UserRecordTest, BalanceAndExperienceAtTheEndsOfTheRange) {
+    constexpr auto top = std::numeric_limits<std::int64_t>::max();
+    constexpr auto bottom = std::numeric_limits<std::int64_t>::min();
+    app().userData.zirvo = top - 1;
+    backend->answer(op::updateZirvo, {{"zirvo", top}});
+    std::optional<bool> result;
+    bridge().updateZirvo(5, [&](bool ok) { result = ok; });
+    EXPECT_EQ(result, true);  // a gain is never "not enough"
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(app().getUserZirvo(), top);
+
+    app().userData.exp = 3;
+    backend->answer(op::updateExp, {{"exp", bottom}});
+    bridge().updateExp(1);
+    auto sent = backend->argumentsOf(op::updateExp);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1]["amount"], top);
+    EXPECT_EQ(app().getUserExp(), 4);
 }

@@ -237,6 +237,13 @@ TEST_F(LayoutTest, BadFilesAndObjectsAreLeftOutWithALogLine) {
     writeLayout("Good_hd",
                 {object("Mystery", "thing", 0, 0, 10, 10),
                  json{{"type", "Sprite"}, {"Name", "boxless"}, {"source", "bar.png"}},
+                 // Beyond the float range: no box.
+                 json{{"type", "RectanglePlaceholder"},
+                      {"Name", "far"},
+                      {"X", 1e300},
+                      {"Y", 0},
+                      {"Width", 10},
+                      {"Height", 10}},
                  "not an object", object("Sprite", "kept", 0, 0, 40, 20, {{"source", "bar.png"}})});
 
     auto gui = OrvidUI::loadGUI({"Demo", {"Broken_hd", "Other_sd", "Good_hd"}});
@@ -247,6 +254,7 @@ TEST_F(LayoutTest, BadFilesAndObjectsAreLeftOutWithALogLine) {
     EXPECT_TRUE(gui->has("kept"));
     EXPECT_FALSE(gui->has("thing"));
     EXPECT_FALSE(gui->has("boxless"));
+    EXPECT_FALSE(gui->has("far"));
 
     // No file for the profile: nothing to build.
     logs.clear();
