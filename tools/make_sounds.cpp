@@ -4,6 +4,8 @@
 // The noise is seeded, so the same program writes the same sounds.
 #include <sndfile.h>
 
+#include "Mp3Writer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -116,25 +118,6 @@ std::vector<float> explode() {
     return s;
 }
 
-bool writeMp3(const std::filesystem::path& path, const std::vector<float>& samples) {
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) {
-        std::fprintf(stderr, "make_sounds: %s: %s\n", path.c_str(), sf_strerror(nullptr));
-        return false;
-    }
-    double level = 0.3;  // 0 is the best quality; this keeps short effects small
-    sf_command(f, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
-    sf_count_t n = static_cast<sf_count_t>(samples.size());
-    bool ok = sf_writef_float(f, samples.data(), n) == n;
-    if (sf_close(f) != 0) ok = false;
-    if (!ok) std::fprintf(stderr, "make_sounds: %s: write failed\n", path.c_str());
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +132,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sounds: %s: %s\n", dir.c_str(), ec.message().c_str());
         return 1;
     }
-    bool ok = writeMp3(dir / "fireworks_launch.mp3", launch());
-    ok = writeMp3(dir / "fireworks_explode.mp3", explode()) && ok;
+    bool ok = tools::writeMp3("make_sounds", dir / "fireworks_launch.mp3", launch(), kRate);
+    ok = tools::writeMp3("make_sounds", dir / "fireworks_explode.mp3", explode(), kRate) && ok;
     return ok ? 0 : 1;
 }

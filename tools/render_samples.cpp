@@ -5,6 +5,8 @@
 #include <fluidsynth.h>
 #include <sndfile.h>
 
+#include "Mp3Writer.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -45,25 +47,6 @@ void render(fluid_synth_t* synth, double seconds, std::vector<float>& out) {
             out.push_back(0.5f * (left[i] + right[i]));
         frames -= n;
     }
-}
-
-bool writeMp3(const std::filesystem::path& path, const std::vector<float>& samples) {
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) {
-        std::fprintf(stderr, "render_samples: %s: %s\n", path.c_str(), sf_strerror(nullptr));
-        return false;
-    }
-    double level = 0.3;
-    sf_command(f, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
-    sf_count_t n = static_cast<sf_count_t>(samples.size());
-    bool ok = sf_writef_float(f, samples.data(), n) == n;
-    if (sf_close(f) != 0) ok = false;
-    if (!ok) std::fprintf(stderr, "render_samples: %s: write failed\n", path.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -126,7 +109,9 @@ int main(int argc, char** argv) {
             v *= kPeak / top;
         for (std::size_t i = 0; i < fade; ++i)
             out[out.size() - fade + i] *= 1.0f - static_cast<float>(i) / fade;
-        ok = writeMp3(dir / (std::to_string(kKeys[k]) + ".mp3"), out) && ok;
+        ok = tools::writeMp3("render_samples", dir / (std::to_string(kKeys[k]) + ".mp3"), out,
+                             kRate) &&
+             ok;
     }
     return ok ? 0 : 1;
 }

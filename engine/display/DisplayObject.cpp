@@ -112,7 +112,7 @@ void DisplayObject::destroyTree() {
     if (fn) fn();
 }
 
-void DisplayObject::toFront() {
+void DisplayObject::moveWithinParent(bool front) {
     auto p = parent();
     if (!p) return;
     auto self = shared_from_this();
@@ -120,18 +120,18 @@ void DisplayObject::toFront() {
     auto it = std::find(v.begin(), v.end(), self);
     if (it == v.end()) return;
     v.erase(it);
-    v.push_back(self);
+    if (front)
+        v.push_back(self);
+    else
+        v.insert(v.begin(), self);
+}
+
+void DisplayObject::toFront() {
+    moveWithinParent(true);
 }
 
 void DisplayObject::toBack() {
-    auto p = parent();
-    if (!p) return;
-    auto self = shared_from_this();
-    auto& v = p->children_;
-    auto it = std::find(v.begin(), v.end(), self);
-    if (it == v.end()) return;
-    v.erase(it);
-    v.insert(v.begin(), self);
+    moveWithinParent(false);
 }
 
 ListenerId DisplayObject::addTouchListener(TouchListener fn) {

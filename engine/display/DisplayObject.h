@@ -140,6 +140,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   private:
     friend class Group;
+    void moveWithinParent(bool front);
     std::weak_ptr<Group> parent_;
     bool destroyed_ = false;
     struct Listener {
