@@ -72,6 +72,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     float alpha = 1;  // multiplied down the tree
     bool isVisible = true;
     bool isHitTestable = false;  // takes touches while invisible or at alpha 0
+    // Takes touches at any alpha while visible, and so does its subtree (the
+    // kit's widgets: a widget faded out still answers).
+    bool hitsAtAnyAlpha = false;
     BlendMode blendMode = BlendMode::Normal;
     std::string name;
 

@@ -21,15 +21,24 @@ bool insideLeaf(const DisplayObject& o, Point q) {
 
 // Appends, top first, every object under p that takes the touch; a group
 // follows its descendants. Returns whether anything in the subtree took it.
-bool collectHits(const ObjectPtr& o, const Affine& parentToContent, Point p, bool parentVisible,
-                 float parentAlpha, bool parentTestable, std::vector<ObjectPtr>& out) {
+struct Inherited {
+    bool visible = true;
+    float alpha = 1;
+    bool testable = false;
+    bool anyAlpha = false;
+};
+
+bool collectHits(const ObjectPtr& o, const Affine& parentToContent, Point p, Inherited above,
+                 std::vector<ObjectPtr>& out) {
     if (o->isDestroyed()) return false;
     const Affine m = parentToContent * o->localTransform();
     if (!m.invertible()) return false;  // collapsed: nothing in it can be touched
-    const bool visible = parentVisible && o->isVisible;
-    const float alpha = parentAlpha * o->alpha;
-    const bool testable = parentTestable || o->isHitTestable;
-    const bool takes = (visible && alpha > 0) || testable;
+    Inherited here;
+    here.visible = above.visible && o->isVisible;
+    here.alpha = above.alpha * o->alpha;
+    here.testable = above.testable || o->isHitTestable;
+    here.anyAlpha = above.anyAlpha || o->hitsAtAnyAlpha;
+    const bool takes = (here.visible && (here.alpha > 0 || here.anyAlpha)) || here.testable;
 
     if (!o->isGroup()) {
         if (!takes || !insideLeaf(*o, m.inverse().apply(p))) return false;
@@ -41,7 +50,7 @@ bool collectHits(const ObjectPtr& o, const Affine& parentToContent, Point p, boo
     const auto& kids = static_cast<const Group&>(*o).children();
     bool any = false;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-        any = collectHits(*it, m, p, visible, alpha, testable, out) || any;
+        any = collectHits(*it, m, p, here, out) || any;
     if (any && takes) out.push_back(o);
     return any;
 }
@@ -58,7 +67,10 @@ bool Input::dispatch(TouchEvent e) {
 
     if (!multitouch_) {
         if (began && !primary_) primary_ = e.id;
-        if (primary_ != e.id) return false;
+        // A touch that was delivered when it began (multitouch was on then)
+        // goes on to its end, so whatever holds its focus hears the release.
+        const bool delivered = !began && starts_.count(e.id) != 0;
+        if (primary_ != e.id && !delivered) return false;
     }
 
     if (began) {
@@ -82,10 +94,13 @@ bool Input::dispatch(TouchEvent e) {
         std::vector<ObjectPtr> hits;
         if (stage_) {
             auto parent = stage_->parent();
-            Affine above = parent ? parent->contentTransform() : Affine{};
-            bool visible = parent ? parent->isVisibleInTree() : true;
-            float alpha = parent ? parent->alphaInTree() : 1.0f;
-            collectHits(stage_, above, {e.x, e.y}, visible, alpha, false, hits);
+            Inherited above;
+            if (parent) {
+                above.visible = parent->isVisibleInTree();
+                above.alpha = parent->alphaInTree();
+            }
+            collectHits(stage_, parent ? parent->contentTransform() : Affine{}, {e.x, e.y}, above,
+                        hits);
         }
         e.focused = false;
         for (const auto& o : hits) {

@@ -3,9 +3,10 @@
 // SDL events into TouchEvent / KeyEvent and hands them in.
 //
 // Who takes a touch, from the top down (last child first, depth first):
-// - an object that is visible in the tree with alpha in the tree above 0, or
-//   that is hit-testable itself or through a hit-testable ancestor group
-//   (an invisible group hides its subtree unless that holds);
+// - an object that is visible in the tree with alpha in the tree above 0
+//   (any alpha in a subtree that hitsAtAnyAlpha), or that is hit-testable
+//   itself or through a hit-testable ancestor group (an invisible group hides
+//   its subtree unless that holds);
 // - a leaf when the point lies in its own rectangle (a circle: in its disc);
 //   a collapsed object (scale 0) takes nothing;
 // - a group or container when one of its descendants took the touch; a
@@ -62,7 +63,8 @@ class Input {
     ObjectPtr focusOf(TouchId id) const;
 
     // Off (the default): only the first active touch is delivered; touches
-    // that begin while it is down are ignored until they lift.
+    // that begin while it is down are ignored until they lift. Switching it
+    // off leaves the touches already down delivered until they end.
     void setMultitouch(bool on) { multitouch_ = on; }
     bool isMultitouch() const { return multitouch_; }
 

@@ -40,6 +40,7 @@ std::unique_ptr<App> App::create(AppConfig config) {
     g.windowHeight = app->config_.windowHeight;
     g.contentWidth = app->config_.contentWidth;
     g.contentHeight = app->config_.contentHeight;
+    g.fixContentAtStart = app->config_.fixContentAtStart;
     g.hidden = app->config_.hiddenWindow;
     app->graphics_ = Graphics::create(g);
     if (!app->graphics_) {
@@ -48,6 +49,9 @@ std::unique_ptr<App> App::create(AppConfig config) {
     }
     app->scenes_ = std::make_unique<SceneManager>(app->stage_, app->contentWidth(),
                                                   app->contentHeight(), *app->runtime_);
+    app->scenes_->coverVisibleArea(app->graphics_->visibleArea());
+    app->polledW_ = app->graphics_->pixelWidth();
+    app->polledH_ = app->graphics_->pixelHeight();
     gCurrent = app.get();
     return app;
 }
@@ -87,6 +91,7 @@ void App::frame() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handleEvent(e);
+    followOutputSize();
     runPosted();
     Network::get().poll();
     runtime_->update();
@@ -142,9 +147,19 @@ void App::touch(TouchPhase phase, TouchId id, float windowX, float windowY) {
 }
 
 void App::applyResize(int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return;  // minimised
     graphics_->onResize(pixelWidth, pixelHeight);
     scenes_->setContentSize(contentWidth(), contentHeight());
+    scenes_->coverVisibleArea(graphics_->visibleArea());
     resized.emit(contentWidth(), contentHeight());
+}
+
+void App::followOutputSize() {
+    int w = 0, h = 0;
+    if (!graphics_->queryOutputSize(w, h) || (w == polledW_ && h == polledH_)) return;
+    polledW_ = w;
+    polledH_ = h;
+    if (w != graphics_->pixelWidth() || h != graphics_->pixelHeight()) applyResize(w, h);
 }
 
 void App::setSuspended(bool on) {

@@ -20,9 +20,13 @@ namespace engine {
 
 struct AppConfig {
     std::string title = "Keylark";
+    // 0 x 0: the usable area of the display.
     int windowWidth = 960, windowHeight = 640;
-    // The game's coordinate size; 0 x 0 is the window's pixels.
+    // The game's coordinate size; 0 x 0 is the window's pixels: with
+    // fixContentAtStart the ones it opened with (a later window size
+    // letterboxes the content), otherwise following the window.
     int contentWidth = 0, contentHeight = 0;
+    bool fixContentAtStart = false;
     int framesPerSecond = 60;
     bool hiddenWindow = false;
     // Null: the real clock. Tests pass a ManualClock.
@@ -63,7 +67,9 @@ class App {
     // Routes typed text and editing keys to a text field (null: none).
     void setTextFieldFocus(std::shared_ptr<TextField> field);
 
-    // The content size changed (window resized): new width and height.
+    // The window's size changed: the content's width and height (fixed when
+    // the content is letterboxed). Graphics, the scene manager's cover and
+    // every listener hear each change of the output size through here.
     Signal<float, float> resized;
     // The app went to the background or came back.
     Signal<> suspended;
@@ -72,6 +78,8 @@ class App {
   private:
     explicit App(AppConfig config);
     void applyResize(int pixelWidth, int pixelHeight);
+    // A size change that SDL reports without an event.
+    void followOutputSize();
     void touch(TouchPhase phase, TouchId id, float windowX, float windowY);
     void setSuspended(bool on);
 
@@ -82,6 +90,7 @@ class App {
     Input input_;
     std::unique_ptr<SceneManager> scenes_;
     std::weak_ptr<TextField> textField_;
+    int polledW_ = 0, polledH_ = 0;  // the output size SDL told last
     bool mouseDown_ = false;
     bool suspended_ = false;
     bool quit_ = false;

@@ -22,8 +22,26 @@ SDL_Window* makeWindow(const GraphicsConfig& c, Uint32 extra) {
     Uint32 flags = extra;
     if (c.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (c.hidden) flags |= SDL_WINDOW_HIDDEN;
-    return SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            std::max(1, c.windowWidth), std::max(1, c.windowHeight), flags);
+    if (c.windowWidth > 0 && c.windowHeight > 0)
+        return SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                c.windowWidth, c.windowHeight, flags);
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) {
+        logWarning(std::string("render: no usable display area known (") + SDL_GetError() +
+                   "); the window opens at 960 x 640");
+        area = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 960, 640};
+    }
+    SDL_Window* w = SDL_CreateWindow(c.title.c_str(), area.x, area.y, std::max(1, area.w),
+                                     std::max(1, area.h), flags);
+    // Where the window manager already tells its frame, the frame fits too.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (w && SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
+        (top || left || bottom || right)) {
+        SDL_SetWindowSize(w, std::max(1, area.w - left - right),
+                          std::max(1, area.h - top - bottom));
+        SDL_SetWindowPosition(w, area.x + left, area.y + top);
+    }
+    return w;
 }
 
 // Whether the renderer blends with the custom modes masks need.
@@ -88,7 +106,10 @@ std::unique_ptr<Graphics> Graphics::create(const GraphicsConfig& config) {
         SDL_GetWindowSize(g->window_, &g->pixelW_, &g->pixelH_);
     g->contentW_ = std::max(0, config.contentWidth);
     g->contentH_ = std::max(0, config.contentHeight);
-    if (g->contentW_ == 0 || g->contentH_ == 0) g->contentW_ = g->contentH_ = 0;
+    if (g->contentW_ == 0 || g->contentH_ == 0) {
+        g->contentW_ = config.fixContentAtStart ? g->pixelW_ : 0;
+        g->contentH_ = config.fixContentAtStart ? g->pixelH_ : 0;
+    }
     g->updateView();
 
     g->textures_.setRenderer(g->sdl_);
@@ -147,15 +168,21 @@ void Graphics::updateView() {
     view_ = {s, 0, 0, s, (float(pixelW_) - cw * s) / 2, (float(pixelH_) - ch * s) / 2};
 }
 
+bool Graphics::queryOutputSize(int& width, int& height) const {
+    return SDL_GetRendererOutputSize(sdl_, &width, &height) == 0;
+}
+
+RectF Graphics::visibleArea() const {
+    const float s = contentScale() > 0 ? contentScale() : 1;
+    const Point origin = windowToContent({0, 0});
+    return {origin.x, origin.y, float(pixelW_) / s, float(pixelH_) / s};
+}
+
 Point Graphics::windowToContent(Point p) const {
     return view_.inverse().apply(p);
 }
 
 void Graphics::render(const DisplayObject& root) {
-    // The window may have changed size without anyone saying so.
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0 && (w != pixelW_ || h != pixelH_))
-        onResize(w, h);
     SDL_SetRenderTarget(sdl_, nullptr);
     SDL_RenderSetClipRect(sdl_, nullptr);
     const Color& c = backgroundColor;

@@ -19,9 +19,14 @@ namespace engine {
 
 struct GraphicsConfig {
     std::string title = "Keylark";
+    // 0 x 0: the usable area of the first display (without its panels and,
+    // where the window manager tells them, the window's borders).
     int windowWidth = 960, windowHeight = 640;
-    // The game's coordinate size; 0 x 0 follows the window's pixels.
+    // The game's coordinate size; 0 x 0 is the window's pixels: with
+    // fixContentAtStart the ones it opened with, later sizes letterboxed,
+    // otherwise following the window.
     int contentWidth = 0, contentHeight = 0;
+    bool fixContentAtStart = false;
     bool vsync = false;
     bool resizable = true;
     bool hidden = false;
@@ -50,6 +55,11 @@ class Graphics {
     void setContentSize(int width, int height);
     // The window now has this many pixels.
     void onResize(int width, int height);
+    // The renderer's output size as SDL tells it now; false when it cannot.
+    bool queryOutputSize(int& width, int& height) const;
+    // The part of the content plane the window shows: its top-left corner
+    // (negative beside letterbox bars) and size, in content units.
+    RectF visibleArea() const;
     // Content to window pixels: a uniform scale, centred (letterbox).
     const Affine& contentToPixels() const { return view_; }
     float contentScale() const { return view_.a; }
@@ -57,7 +67,8 @@ class Graphics {
     Point contentToWindow(Point p) const { return view_.apply(p); }
 
     Color backgroundColor{0, 0, 0, 1};
-    // Clears to the background and draws the tree (no present).
+    // Clears to the background and draws the tree (no present). A new output
+    // size is not taken up here: the owner hears of it (onResize).
     void render(const DisplayObject& root);
     void present();
 

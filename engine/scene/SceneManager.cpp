@@ -60,7 +60,12 @@ SceneManager::~SceneManager() {
 void SceneManager::setContentSize(float width, float height) {
     width_ = width;
     height_ = height;
-    blocker_->setSize(width, height);
+}
+
+void SceneManager::coverVisibleArea(const RectF& area) {
+    blocker_->x = area.x;
+    blocker_->y = area.y;
+    blocker_->setSize(area.w, area.h);
 }
 
 void SceneManager::registerScene(const std::string& name, SceneFactory factory) {
@@ -108,6 +113,8 @@ bool SceneManager::gotoScene(const std::string& name, SceneOptions options) {
         logError("gotoScene: no scene named '" + name + "'");
         return false;
     }
+    // The scene coming in already: its effect runs on.
+    if (change_ && change_->to && change_->to->name() == name && pending_.empty()) return false;
     if (dispatching_ > 0) {
         pending_.push_back({name, std::move(options)});
         return true;
@@ -252,11 +259,12 @@ void SceneManager::runPending() {
 bool SceneManager::removeScene(const std::string& name, bool keepObject) {
     ScenePtr scene = getScene(name);
     if (!scene) return false;
-    if (scene->view_) {
+    if (scene->view_ && destroying_.insert(scene.get()).second) {
         {
             DispatchScope scope(*this);
             dispatch(scene, SceneEventType::Destroy, nullptr);
         }
+        destroying_.erase(scene.get());
         if (GroupPtr view = std::move(scene->view_)) view->removeSelf();
     }
     if (!keepObject) {

@@ -8,14 +8,15 @@
 //   3. the effect runs for `time` ms (none, or a time of 0: at once)
 //   4. prev: didHide, then next: didShow
 // currentName() names `next` from step 1 on. While the effect runs, touches are
-// blocked (a hit-testable cover on the stage's overlay) and isTransitioning()
-// holds. A change asked for while one runs first completes the running one at
-// once; a change asked for from inside a scene event of a change starts once
-// that change's events are through. Entering the scene that is shown does
-// nothing.
+// blocked (a hit-testable cover over the visible area, on the stage's
+// overlay) and isTransitioning() holds. A change asked for while one runs
+// first completes the running one at once; a change asked for from inside a
+// scene event of a change starts once that change's events are through.
+// Entering the scene that is shown, or the one coming in, does nothing.
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,9 @@ class SceneManager {
     SceneManager& operator=(const SceneManager&) = delete;
 
     void setContentSize(float width, float height);
+    // Where the window shows the content plane (see Graphics::visibleArea):
+    // the cover of a scene change lies over all of it.
+    void coverVisibleArea(const RectF& area);
 
     void registerScene(const std::string& name, SceneFactory factory);
 
@@ -67,7 +71,8 @@ class SceneManager {
     // Sends destroy and removes the scene's view; without keepObject the scene
     // object goes too (the next entry asks the factory again), with it the
     // object stays and the next entry makes a new view and sends create again.
-    // False when no scene of that name exists.
+    // Asked again from inside that destroy, it sends nothing more. False when
+    // no scene of that name exists.
     bool removeScene(const std::string& name, bool keepObject = false);
 
     // The scene object of that name, or null when none exists.
@@ -113,6 +118,7 @@ class SceneManager {
     std::uint64_t nextChange_ = 0;
     int dispatching_ = 0;
     std::vector<Pending> pending_;
+    std::set<const Scene*> destroying_;  // scenes whose destroy is being delivered
     std::shared_ptr<Rect> blocker_;
 };
 

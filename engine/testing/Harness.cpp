@@ -31,6 +31,9 @@ Harness::Harness(HarnessConfig config) {
     AppConfig a;
     a.windowWidth = config.width;
     a.windowHeight = config.height;
+    a.contentWidth = config.contentWidth;
+    a.contentHeight = config.contentHeight;
+    a.fixContentAtStart = config.fixContentAtStart;
     a.hiddenWindow = true;
     a.clock = clock_;
     app_ = App::create(a);
@@ -47,6 +50,13 @@ Harness::~Harness() {
 void Harness::step(double ms) {
     clock_->step(ms);
     app_->frame();
+}
+
+void Harness::resizeWindow(int width, int height) {
+    SDL_SetWindowSize(app_->graphics().window(), width, height);
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        app_->handleEvent(e);
 }
 
 void Harness::advance(double ms) {

@@ -16,6 +16,9 @@ void keepVideoLoaded();
 
 struct HarnessConfig {
     int width = 960, height = 640;
+    // The content as the app's configuration gives it (see AppConfig).
+    int contentWidth = 0, contentHeight = 0;
+    bool fixContentAtStart = false;
     double startMs = 0;
 };
 
@@ -33,6 +36,9 @@ class Harness {
 
     // Advances the clock by ms and runs one frame.
     void step(double ms);
+    // Resizes the window as a player would and hands the app SDL's events.
+    // Offscreen, only what fits the size the window was made with is drawn.
+    void resizeWindow(int width, int height);
     // Runs frames of 1000/60 ms until ms have passed.
     void advance(double ms);
 

@@ -61,9 +61,11 @@ struct World {
         if (verb == "hide") obj.at(name)->isVisible = false;
         if (verb == "clear") obj.at(name)->alpha = 0;
         if (verb == "testable") obj.at(name)->isHitTestable = true;
+        if (verb == "anyAlpha") obj.at(name)->hitsAtAnyAlpha = true;
         if (verb == "handles") handles.insert(name);
         if (verb == "destroy") obj.at(name)->removeSelf();
         if (verb == "multitouch") input.setMultitouch(true);
+        if (verb == "single") input.setMultitouch(false);
         if (verb == "focusAll") input.setFocus(name == "-" ? nullptr : obj.at(name));
         if (verb == "focus") {
             TouchId id = 0;
@@ -111,6 +113,16 @@ TEST(InputTouch, HitTestingAndFocusTable) {
          {{{"hide top", "testable top", "handles top"}, B, 0, 200, 200, {"top"}, true}}},
         {"hit-testable takes at alpha 0",
          {{{"clear top", "testable top", "handles top"}, B, 0, 200, 200, {"top"}, true}}},
+        {"any alpha: a faded group's subtree takes, the group too",
+         {{{"clear panel", "anyAlpha panel", "handles back"},
+           B,
+           0,
+           300,
+           300,
+           {"badge", "panel", "back"},
+           true}}},
+        {"any alpha: invisible still takes nothing",
+         {{{"hide top", "hide panel", "anyAlpha panel"}, B, 0, 200, 200, {"back"}, false}}},
         {"an invisible group hides its subtree",
          {{{"hide top", "hide panel"}, B, 0, 200, 200, {"back"}, false}}},
         {"a hit-testable child of an invisible group takes, the group does not",
@@ -166,6 +178,15 @@ TEST(InputTouch, HitTestingAndFocusTable) {
           {{}, M, 1, 900, 600, {"back"}, false},
           {{}, E, 1, 900, 600, {"back"}, false},
           {{}, M, 2, 900, 600, {}, false},  // began while ignored: stays ignored
+          {{}, B, 2, 900, 600, {"back"}, false}}},
+        {"multitouch switched off with fingers down: they go on to their ends",
+         {{{"multitouch", "focus button 2", "handles button"}, B, 2, 900, 600, {"button*"}, true},
+          {{}, B, 3, 900, 600, {"back"}, false},
+          {{"single"}, M, 2, 900, 600, {"button*"}, true},
+          {{}, M, 3, 900, 600, {"back"}, false},
+          {{}, E, 2, 900, 600, {"button*"}, true},
+          {{}, E, 3, 900, 600, {"back"}, false},
+          // The focus ended with its touch: the next press of that id is hit-tested.
           {{}, B, 2, 900, 600, {"back"}, false}}},
         {"multitouch on: both fingers are delivered",
          {{{"multitouch"}, B, 1, 900, 600, {"back"}, false},

@@ -46,13 +46,19 @@ class SceneManagerTest : public ::testing::Test {
     Log log;
     std::vector<std::pair<std::string, nlohmann::json>> params;
     std::map<std::string, int> made;
+    // What a scene of that name does on its events, also one a change makes.
+    std::map<std::string, std::function<void(const SceneEvent&)>> hooks;
 
     void SetUp() override {
         for (const char* n : {"A", "B", "C"}) {
             std::string name = n;
             scenes.registerScene(name, [this, name] {
                 ++made[name];
-                return std::make_shared<RecordingScene>(log, params);
+                auto scene = std::make_shared<RecordingScene>(log, params);
+                scene->extra = [this, name](const SceneEvent& e) {
+                    if (auto it = hooks.find(name); it != hooks.end() && it->second) it->second(e);
+                };
+                return scene;
             });
         }
     }
@@ -259,12 +265,99 @@ TEST_F(SceneManagerTest, SceneRemovedDuringItsEffectGetsNoLaterEvents) {
     EXPECT_FALSE(scenes.isTransitioning());
 }
 
+TEST_F(SceneManagerTest, AChangeAskedForInsideAnEventWaitsForTheRunningChange) {
+    struct Case {
+        const char* scene;
+        SceneEventType when;
+        SceneEffect effect;
+    };
+    const Case cases[] = {
+        {"B", SceneEventType::Create, SceneEffect::None},
+        {"B", SceneEventType::WillShow, SceneEffect::None},
+        {"A", SceneEventType::WillHide, SceneEffect::None},
+        {"B", SceneEventType::WillShow, SceneEffect::Fade},
+        {"A", SceneEventType::DidHide, SceneEffect::Fade},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + ":" + sceneEventName(c.when));
+        for (const char* n : {"A", "B", "C"})
+            scenes.removeScene(n);
+        hooks.clear();
+        scenes.gotoScene("A");
+        bool asked = false;
+        hooks[c.scene] = [&](const SceneEvent& e) {
+            if (e.type != c.when || asked) return;
+            asked = true;
+            EXPECT_TRUE(scenes.gotoScene("C"));
+        };
+        log.clear();
+        scenes.gotoScene("B", {.effect = c.effect, .time = 100});
+        advance(100);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(log, (Log{"B:create", "B:willShow", "A:willHide", "A:didHide", "B:didShow",
+                            "C:create", "C:willShow", "B:willHide", "B:didHide", "C:didShow"}));
+        EXPECT_EQ(scenes.currentName(), "C");
+    }
+}
+
+TEST_F(SceneManagerTest, ASceneThatComesBackIsBroughtToTheFront) {
+    scenes.gotoScene("A");
+    scenes.gotoScene("B");
+    scenes.gotoScene("C", {.effect = SceneEffect::Fade, .time = 100});
+    advance(100);
+    for (const char* name : {"A", "B", "C", "A"}) {
+        SCOPED_TRACE(name);
+        scenes.gotoScene(name, {.effect = SceneEffect::SlideLeft, .time = 100});
+        const auto& kids = stage.scenes()->children();
+        ASSERT_FALSE(kids.empty());
+        EXPECT_EQ(kids.back(), scenes.getScene(name)->view()) << "the entered scene is on top";
+        advance(100);
+    }
+}
+
+TEST_F(SceneManagerTest, AskingForTheSceneComingInLetsItsEffectRun) {
+    scenes.gotoScene("A");
+    scenes.gotoScene("B", {.effect = SceneEffect::Fade, .time = 300});
+    advance(200);
+    log.clear();
+    EXPECT_FALSE(scenes.gotoScene("B"));
+    EXPECT_FALSE(scenes.gotoScene("B", {.effect = SceneEffect::SlideLeft, .time = 300}));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(scenes.isTransitioning());
+    EXPECT_NEAR(scenes.getScene("B")->view()->alpha, 1.0f / 3, 1e-3) << "the fade runs on";
+    advance(100);
+    EXPECT_EQ(log, (Log{"A:didHide", "B:didShow"}));
+    EXPECT_FALSE(scenes.isTransitioning());
+}
+
+TEST_F(SceneManagerTest, ASceneRemovingItselfInItsDestroyHearsItOnce) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        scenes.gotoScene("A");
+        scenes.gotoScene("B");
+        scene("A").extra = [&](const SceneEvent& e) {
+            if (e.type == SceneEventType::Destroy) {
+                EXPECT_TRUE(scenes.removeScene("A", keep));
+            }
+        };
+        log.clear();
+        EXPECT_TRUE(scenes.removeScene("A", keep));
+        EXPECT_EQ(log, (Log{"A:destroy"}));
+        EXPECT_EQ(scenes.getScene("A") != nullptr, keep);
+        if (keep) {
+            EXPECT_EQ(scenes.getScene("A")->view(), nullptr);
+        }
+        scenes.removeScene("A");
+    }
+}
+
 TEST(Stage, LayersBackToFront) {
     Stage stage;
-    ASSERT_EQ(stage.root()->numChildren(), 3u);
+    ASSERT_EQ(stage.root()->numChildren(), 4u);
     EXPECT_EQ(stage.root()->child(0), stage.backdrop());
     EXPECT_EQ(stage.root()->child(1), stage.scenes());
     EXPECT_EQ(stage.root()->child(2), stage.overlay());
+    EXPECT_EQ(stage.root()->child(3), stage.top());
 }
 
 TEST(SceneEffect, ByName) {

@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/MainQueue.h"
@@ -136,6 +139,96 @@ TEST(AppLoop, KeysWindowEventsAndExit) {
     h.step(16);
     EXPECT_TRUE(h.app().quitting());
     NativeServices::reset();
+}
+
+TEST(AppLoop, AResizedWindowLetterboxesTheContentItFixedAtStart) {
+    Harness h({.fixContentAtStart = true});
+    std::vector<std::pair<float, float>> heard;
+    h.app().resized.connect([&](float w, float hgt) { heard.emplace_back(w, hgt); });
+    auto cover = h.stage().overlay()->findByName("sceneTransitionBlocker");
+    ASSERT_NE(cover, nullptr);
+    struct Case {
+        int windowW, windowH;
+        RectF visible;
+    };
+    const Case cases[] = {
+        {960, 480, {-160, 0, 1280, 640}},           // bars left and right
+        {720, 640, {0, -106.667f, 960, 853.333f}},  // bars above and below
+        {480, 320, {0, 0, 960, 640}},               // the same shape, halved
+        {960, 640, {0, 0, 960, 640}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
+        heard.clear();
+        h.resizeWindow(c.windowW, c.windowH);
+        EXPECT_EQ(h.app().contentWidth(), 960);
+        EXPECT_EQ(h.app().contentHeight(), 640);
+        EXPECT_EQ(heard, (std::vector<std::pair<float, float>>{{960, 640}}));
+        const RectF v = h.app().graphics().visibleArea();
+        EXPECT_NEAR(v.x, c.visible.x, 1e-2);
+        EXPECT_NEAR(v.y, c.visible.y, 1e-2);
+        EXPECT_NEAR(v.w, c.visible.w, 1e-2);
+        EXPECT_NEAR(v.h, c.visible.h, 1e-2);
+        // The scene change's cover lies over the whole visible area.
+        const Bounds b = cover->contentBounds();
+        EXPECT_NEAR(b.xMin, c.visible.x, 1e-2);
+        EXPECT_NEAR(b.yMin, c.visible.y, 1e-2);
+        EXPECT_NEAR(b.width(), c.visible.w, 1e-2);
+        EXPECT_NEAR(b.height(), c.visible.h, 1e-2);
+    }
+}
+
+TEST(AppLoop, ASizeChangeWithoutAnEventTakesTheSameRoad) {
+    Harness h({.fixContentAtStart = true});
+    int heard = 0;
+    h.app().resized.connect([&](float, float) { ++heard; });
+    SDL_SetWindowSize(h.app().graphics().window(), 960, 480);
+    SDL_FlushEvent(SDL_WINDOWEVENT);  // nobody says so
+    h.step(16);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(h.app().graphics().pixelHeight(), 480);
+    EXPECT_NEAR(h.app().graphics().visibleArea().x, -160, 1e-2);
+    h.step(16);
+    EXPECT_EQ(heard, 1) << "heard once";
+}
+
+TEST(AppLoop, ATapDuringASceneEffectReachesNeitherScene) {
+    // Each scene's view is a pad far larger than the screen that counts presses.
+    class Pad : public Scene {
+      public:
+        explicit Pad(std::map<std::string, int>& taps) : taps_(taps) {}
+        void create(const SceneEvent&) override {
+            auto r = Rect::create(4000, 4000);
+            r->addTouchListener([this](TouchEvent& t) {
+                if (t.phase == TouchPhase::Began) ++taps_[name()];
+                return true;
+            });
+            view()->insert(r);
+        }
+
+      private:
+        std::map<std::string, int>& taps_;
+    };
+    Harness h({.fixContentAtStart = true});
+    std::map<std::string, int> taps;
+    for (const char* n : {"A", "B"})
+        h.scenes().registerScene(n, [&taps] { return std::make_shared<Pad>(taps); });
+    h.resizeWindow(960, 480);  // bars of 160 units left and right
+    h.scenes().gotoScene("A");
+    for (SceneEffect effect : {SceneEffect::Fade, SceneEffect::SlideLeft, SceneEffect::SlideUp}) {
+        SCOPED_TRACE(static_cast<int>(effect));
+        const std::string to = h.scenes().currentName() == "A" ? "B" : "A";
+        h.scenes().gotoScene(to, {.effect = effect, .time = 200});
+        taps.clear();
+        h.step(50);
+        for (auto [x, y] : {std::pair{480.0f, 320.0f}, {-150.0f, 10.0f}, {1110.0f, 630.0f}})
+            h.tap(x, y);
+        h.step(100);
+        EXPECT_TRUE(taps.empty()) << "a tap reached a scene during the change";
+        h.step(50);
+        h.tap(-150, 10);
+        EXPECT_EQ(taps, (std::map<std::string, int>{{to, 1}}));
+    }
 }
 
 TEST(AppLoop, TypedTextReachesTheFocusedField) {
