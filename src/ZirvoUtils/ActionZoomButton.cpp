@@ -88,9 +88,23 @@ std::shared_ptr<ActionZoomButton> ActionZoomButton::create(const ActionZoomButto
 }
 
 void ActionZoomButton::setEnabled(bool flag) {
+    const bool wasEnabled = isEnabled;
     isEnabled = flag;
     const char* state = flag ? "normal" : "disabled";
     if (hasDisplayState(state)) setDisplayState(state);
+    // Disabled while pressed, it kept the press zoom (its lift did nothing).
+    if (flag && !wasEnabled && originScaleX) {
+        cancelPending();
+        if (activeLabel) activeLabel->isVisible = false;
+        xScale = *originScaleX;
+        yScale = *originScaleY;
+    }
+}
+
+void ActionZoomButton::recordRestScale() {
+    if (originScaleX) return;
+    originScaleX = xScale;
+    originScaleY = yScale;
 }
 
 void ActionZoomButton::setText(const ButtonTextParams& params) {
@@ -138,10 +152,7 @@ void ActionZoomButton::onTouchIn(engine::TouchEvent& event) {
     if (!isEnabled) return;
     dispatchEvent({.name = "onTouchIn"});
     if (hasDisplayState("active")) setDisplayState("active");
-    if (!originScaleX) {
-        originScaleX = xScale;
-        originScaleY = yScale;
-    }
+    recordRestScale();
     if (activeLabel) activeLabel->isVisible = true;
     cancelPending();
     std::weak_ptr<ActionZoomButton> weak = selfAs<ActionZoomButton>();
@@ -168,13 +179,15 @@ void ActionZoomButton::onTouchOut(engine::TouchEvent&) {
     if (hasDisplayState("normal")) setDisplayState("normal");
     if (activeLabel) activeLabel->isVisible = false;
     cancelPending();
-    currentEffect =
-        Effect::zoom(shared_from_this(), originScaleX ? *originScaleX : xScale, kZoomMs);
+    recordRestScale();
+    currentEffect = Effect::zoom(shared_from_this(), *originScaleX, kZoomMs);
 }
 
 bool ActionZoomButton::performAction(engine::TouchEvent&) {
     if (!isEnabled) return false;
-    const float rest = originScaleX ? *originScaleX : xScale;
+    // Once: a rest size taken again mid-bounce would grow at each quick tap.
+    recordRestScale();
+    const float rest = *originScaleX;
     auto& tweens = engine::Runtime::get().tweens();
     if (currentEffect) tweens.cancel(currentEffect);
     std::weak_ptr<ActionZoomButton> weak = selfAs<ActionZoomButton>();

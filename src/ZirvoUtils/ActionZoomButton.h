@@ -65,7 +65,8 @@ class ActionZoomButton : public Button {
     // Throws WidgetError "Unknown state:normal" when params.normal is missing.
     static std::shared_ptr<ActionZoomButton> create(const ActionZoomButtonParams& params);
 
-    // Shows "normal" or "disabled" where that state exists.
+    // Shows "normal" or "disabled" where that state exists. Enabled again,
+    // the button is back at its rest scale.
     void setEnabled(bool flag);
     // Adds a text (an earlier one stays) and makes it `text`.
     void setText(const ButtonTextParams& params);
@@ -92,6 +93,9 @@ class ActionZoomButton : public Button {
 
   private:
     void cancelPending();
+    // The rest scale is the scale at the first press, leave or action, or
+    // the one updateScale gives.
+    void recordRestScale();
 };
 
 }  // namespace zirvo

@@ -11,8 +11,8 @@
 
 namespace zirvo {
 
-// Where button sounds go (a sound name); the sound layer takes this over.
-// Until then a sound goes nowhere.
+// Where button sounds go (a sound name); the sound layer takes this over
+// when it loads (SoundManager::playSound). Until then a sound goes nowhere.
 using ButtonSoundHook = std::function<void(const std::string& sound)>;
 void setButtonSoundHook(ButtonSoundHook hook);
 void playButtonSound(const std::string& sound);

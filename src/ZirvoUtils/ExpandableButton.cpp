@@ -49,6 +49,29 @@ void ExpandableButton::setEnabled(bool flag) {
     isVisible = flag;
 }
 
+ExpandableButton::~ExpandableButton() {
+    cancelTimer();
+}
+
+void ExpandableButton::destroyTree() {
+    if (isDestroyed()) return;
+    cancelTimer();
+    Button::destroyTree();
+}
+
+// The hold's timers go on only for a live, enabled button: one removed or
+// disabled meanwhile ends the hold without a word.
+std::shared_ptr<ExpandableButton> ExpandableButton::holding(
+    const std::weak_ptr<ExpandableButton>& weak) {
+    auto b = weak.lock();
+    if (!b) return nullptr;
+    if (b->isDestroyed() || !b->isEnabled) {
+        b->cancelTimer();
+        return nullptr;
+    }
+    return b;
+}
+
 void ExpandableButton::onTouchIn(engine::TouchEvent&) {
     if (!isEnabled) return;
     onHold = false;
@@ -56,31 +79,32 @@ void ExpandableButton::onTouchIn(engine::TouchEvent&) {
     cancelTimer();
     std::weak_ptr<ExpandableButton> weak = selfAs<ExpandableButton>();
     timer = timer::performWithDelay(kHoldMs, [weak] {
-        auto b = weak.lock();
-        if (!b || b->isDestroyed()) return;
+        auto b = holding(weak);
+        if (!b) return;
         b->onHold = true;
         b->timer = {};
         b->dispatchEvent({.name = "onBeginHold"});
-        if (!b->onHold) return;  // a listener ended the press
+        if (!b->onHold || b->timer || !b->isEnabled || b->isDestroyed()) return;  // press ended
         b->timer = timer::performWithDelay(
             kHoldRepeatMs,
             [weak] {
-                if (auto b = weak.lock(); b && !b->isDestroyed())
-                    b->dispatchEvent({.name = "onHold"});
+                if (auto b = holding(weak)) b->dispatchEvent({.name = "onHold"});
             },
             0);
     });
 }
 
+// The lift and the slide-off end a pending hold also on a button disabled
+// since its press.
 void ExpandableButton::onTouchOut(engine::TouchEvent&) {
+    cancelTimer();
     if (!isEnabled) return;
     showStateIfAny(zoom + "Normal");
-    cancelTimer();
 }
 
 bool ExpandableButton::performAction(engine::TouchEvent&) {
-    if (!isEnabled) return false;
     cancelTimer();
+    if (!isEnabled) return false;
     showStateIfAny(zoom + "Normal");
     if (onHold) {
         onHold = false;

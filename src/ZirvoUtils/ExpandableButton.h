@@ -1,7 +1,9 @@
 #pragma once
 // A button with a zoom-in and a zoom-out look that also reports long holds:
 // "onBeginHold" 250 ms after the press, then "onHold" every 150 ms, and
-// "releaseHold" at the lift; a shorter tap dispatches "performAction".
+// "releaseHold" at the lift; a shorter tap dispatches "performAction". A
+// disabled button reports nothing, and its hold ends at the latest at the
+// lift, when it is disabled or when it is removed.
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,8 @@ class ExpandableButton : public Button {
 
     // Throws WidgetError when params.zoomInNormal is missing.
     static std::shared_ptr<ExpandableButton> create(const ExpandableButtonParams& params);
+    ExpandableButton() = default;
+    ~ExpandableButton() override;
 
     // "zoomIn", "zoomOut", or "doubleZoom" (zoomIn at 1.5 times the rest
     // scale). An empty or unknown name is logged and changes nothing.
@@ -43,8 +47,12 @@ class ExpandableButton : public Button {
     std::optional<float> originScale;
     engine::TimerHandle timer;
 
+  protected:
+    void destroyTree() override;
+
   private:
     void cancelTimer();
+    static std::shared_ptr<ExpandableButton> holding(const std::weak_ptr<ExpandableButton>& weak);
 };
 
 }  // namespace zirvo

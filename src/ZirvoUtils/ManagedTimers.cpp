@@ -72,14 +72,18 @@ bool ManagedTimers::cancel(engine::TimerHandle timer) {
     return timers().cancel(timer);
 }
 
+// The all-timer forms ask for the engine's timers before they walk the set
+// or the tags: that call forgets both when the runtime has changed.
+
 std::size_t ManagedTimers::cancelTag(const std::string& tag) {
+    engine::Timers& engineTimers = timers();
     auto it = tags_.find(tag);
     std::size_t filed = it == tags_.end() ? 0 : it->second.size();
     print("Cancel timer tag = " + tag + " num = " + std::to_string(filed));
     if (it == tags_.end()) return 0;
     for (auto h : it->second) {
         managed_.erase(h.id);
-        timers().cancel(h);
+        engineTimers.cancel(h);
     }
     it->second.clear();
     return filed;
@@ -87,11 +91,12 @@ std::size_t ManagedTimers::cancelTag(const std::string& tag) {
 
 void ManagedTimers::cancelAll() {
     print("Cancer all timer -----");
+    engine::Timers& engineTimers = timers();
     auto all = std::move(managed_);
     managed_.clear();
     tags_.clear();
     for (auto id : all)
-        timers().cancel(engine::TimerHandle{id});
+        engineTimers.cancel(engine::TimerHandle{id});
 }
 
 std::optional<double> ManagedTimers::pause(engine::TimerHandle timer) {
@@ -101,8 +106,9 @@ std::optional<double> ManagedTimers::pause(engine::TimerHandle timer) {
 
 void ManagedTimers::pauseAll() {
     print("Pause all timer -----");
+    engine::Timers& engineTimers = timers();
     for (auto id : managed_)
-        timers().pause(engine::TimerHandle{id});
+        engineTimers.pause(engine::TimerHandle{id});
 }
 
 std::optional<double> ManagedTimers::resume(engine::TimerHandle timer) {
@@ -112,8 +118,9 @@ std::optional<double> ManagedTimers::resume(engine::TimerHandle timer) {
 
 void ManagedTimers::resumeAll() {
     print("Resume all timer -----");
+    engine::Timers& engineTimers = timers();
     for (auto id : managed_)
-        timers().resume(engine::TimerHandle{id});
+        engineTimers.resume(engine::TimerHandle{id});
 }
 
 }  // namespace zirvo

@@ -53,6 +53,8 @@ using WidgetDefinition = std::map<std::string, PropertyDefinition>;
 struct State {
     bool loaded = false;
     float deviceWidth = 0, deviceHeight = 0;
+    // Where that device's screen lay in content units when it was detected.
+    float originX = 0, originY = 0, unitsPerPixelX = 1, unitsPerPixelY = 1;
     ResolutionProfile profile;
     std::map<std::string, WidgetDefinition> definitions;
     std::map<std::string, CachedLayout> cache;
@@ -307,13 +309,12 @@ ScreenMetrics ScreenMetrics::current(std::string scaleMode) {
     auto& g = app->graphics();
     m.contentWidth = app->contentWidth();
     m.contentHeight = app->contentHeight();
-    const float pixelsPerUnit = g.contentScale() > 0 ? g.contentScale() : 1;
-    m.visibleWidth = static_cast<float>(g.pixelWidth()) / pixelsPerUnit;
-    m.visibleHeight = static_cast<float>(g.pixelHeight()) / pixelsPerUnit;
-    const engine::Point origin = g.windowToContent({0, 0});
-    m.originX = origin.x;
-    m.originY = origin.y;
-    m.scaleX = m.scaleY = 1 / pixelsPerUnit;
+    const engine::RectF visible = g.visibleArea();
+    m.visibleWidth = visible.w;
+    m.visibleHeight = visible.h;
+    m.originX = visible.x;
+    m.originY = visible.y;
+    m.scaleX = m.scaleY = kit::contentScaleX();
     return m;
 }
 
@@ -352,6 +353,10 @@ void OrvidUI::load(const ScreenMetrics& m) {
     }
     s.deviceWidth = w;
     s.deviceHeight = h;
+    s.originX = m.originX;
+    s.originY = m.originY;
+    s.unitsPerPixelX = m.scaleX;
+    s.unitsPerPixelY = m.scaleY;
     s.loaded = true;
     print("OrvidUI: detected device width = " + numberToText(w));
     print("OrvidUI: detected device height = " + numberToText(h));
@@ -575,11 +580,15 @@ LayoutGroupPtr OrvidUI::loadGUI(const LayoutRequest& request) {
 }
 
 LayoutGroupPtr OrvidUI::createScreenCoordinateGroup() {
+    // The screen the device size was detected on: layouts are aligned to it,
+    // so a window resized since shows them letterboxed with the rest.
+    ensureLoaded();
+    const auto& s = state();
     auto group = std::make_shared<LayoutGroup>();
-    const engine::Point origin = kit::screenOrigin();
-    group->x = origin.x;
-    group->y = origin.y;
-    group->xScale = group->yScale = kit::contentScaleX();
+    group->x = s.originX;
+    group->y = s.originY;
+    group->xScale = s.unitsPerPixelX;
+    group->yScale = s.unitsPerPixelY;
     return group;
 }
 

@@ -133,7 +133,8 @@ class OrvidUI {
     static LayoutGroupPtr loadGUI(const LayoutRequest& request);
 
     // A new widget at the screen origin, scaled so that one unit inside it
-    // is one device pixel.
+    // is one device pixel: of the screen as it was when the device size was
+    // detected, which a resized window letterboxes with the whole game.
     static LayoutGroupPtr createScreenCoordinateGroup();
 
     // "landscape" when the height is less than the width, else "portrait".

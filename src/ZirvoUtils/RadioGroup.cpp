@@ -12,14 +12,15 @@ void RadioGroup::addButton(const RadioButtonRecord& record) {
     if (!record.displayObject) return;
     buttons[record.name] = record.displayObject;
     record.displayObject->index = record.index;
-    // The listener keeps the group alive as long as the button listens (a
-    // removed button drops its listeners).
-    auto group = std::static_pointer_cast<RadioGroup>(shared_from_this());
+    // Members hold their group weakly: the group holds them, and a group
+    // whose buttons never reached the stage would otherwise never be freed.
+    std::weak_ptr<RadioGroup> weakGroup = std::static_pointer_cast<RadioGroup>(shared_from_this());
     RadioButtonRecord kept{record.name, nullptr, record.index};
     std::weak_ptr<ToggleButton> button = record.displayObject;
-    record.displayObject->addEventListener("toggle", [group, kept, button](const WidgetEvent&) {
+    record.displayObject->addEventListener("toggle", [weakGroup, kept, button](const WidgetEvent&) {
         auto b = button.lock();
-        if (!b) return;
+        auto group = weakGroup.lock();
+        if (!b || !group) return;
         RadioButtonRecord r = kept;
         r.displayObject = b;
         group->onToggle(r);

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps one of several toggle buttons on. The members are not its children:
-// they stay wherever their owner put them.
+// they stay wherever their owner put them. The owner keeps the group; its
+// members only point back to it.
 #include <map>
 #include <memory>
 #include <optional>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZirvoUtils/Button.h"
 #include "ZirvoUtils/ManagedTimers.h"
 #include "ZirvoUtils/utils.h"
 #include "engine/audio/Audio.h"
@@ -59,11 +60,14 @@ void SoundManager::load(SoundLayerParts parts) {
     auto& s = get();
     s.parts_ = std::move(parts);
     s.synthesizerMode_ = engine::System::get().has(engine::Capability::Synthesizer);
+    // The kit's button sounds (a disabled button's disabledSound) play here.
+    setButtonSoundHook([](const std::string& sound) { get().playSound(sound); });
 }
 
 void SoundManager::reset() {
     *instance()->alive_ = false;
     instance() = std::make_unique<SoundManager>();
+    setButtonSoundHook(nullptr);
 }
 
 const std::vector<int>& SoundManager::pianoNotes() {

@@ -83,6 +83,7 @@ class SoundManager {
 
     static SoundManager& get();
     // Loads the layer; the mode follows the system's synthesizer capability.
+    // The kit's button sounds play through playSound from then on.
     static void load(SoundLayerParts parts);
     // Forgets everything, as before load (tests start clean).
     static void reset();

@@ -33,6 +33,8 @@ std::shared_ptr<Widget> Widget::create(bool noTouch) {
 }
 
 Widget::Widget(bool noTouch) {
+    // However transparent, a visible widget takes its touches.
+    hitsAtAnyAlpha = true;
     // The listener lives in this object and goes with it, so `this` is safe.
     if (!noTouch) addTouchListener([this](engine::TouchEvent& e) { return onTouch(e); });
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ZirvoUtils/Button.h"
 #include "ZirvoUtils/ImageSlicer.h"
 #include "ZirvoUtils/ManagedTimers.h"
 #include "ZirvoUtils/OrvidUI.h"
@@ -93,6 +94,7 @@ void ZirvoUtils::reset() {
     TextureManager::reset();
     OrvidUI::reset();
     resetSlicedImages();
+    setButtonSoundHook(nullptr);
 }
 
 std::string getFont(std::string name) {

@@ -49,13 +49,11 @@ Application::Config Application::visibleContentArea() {
     Config c;
     auto* app = engine::App::current();
     if (!app) return c;
-    auto& g = app->graphics();
-    const float scale = g.contentScale() > 0 ? g.contentScale() : 1;
-    const engine::Point origin = g.windowToContent({0, 0});
-    c.contentWidth = static_cast<float>(g.pixelWidth()) / scale;
-    c.contentHeight = static_cast<float>(g.pixelHeight()) / scale;
-    c.originX = origin.x;
-    c.originY = origin.y;
+    const engine::RectF area = app->graphics().visibleArea();
+    c.contentWidth = area.w;
+    c.contentHeight = area.h;
+    c.originX = area.x;
+    c.originY = area.y;
     return c;
 }
 

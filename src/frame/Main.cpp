@@ -56,7 +56,9 @@ Main::Main(engine::App& app, StartOptions options) : app_(app) {
     zirvo::OrvidUI::loadWidgetDefinitions(
         {"ActionButton", "ActionZoomButton", "ToggleButton", "ExpandableButton"});
 
-    setTouchBlocker(std::make_unique<TouchBlocker>(app.stage().overlay()));
+    // Above the overlay too, so it covers popups made later (the activity
+    // indicator is made on first use).
+    setTouchBlocker(std::make_unique<TouchBlocker>(app.stage().top()));
     zirvo::showPopup();
     keyListener_ =
         app.input().addKeyListener([this](engine::KeyEvent& key) { return router_.handle(key); });
@@ -78,6 +80,9 @@ Main::~Main() {
     setTouchBlocker(nullptr);
 }
 
+// Every change of the window's size comes here (the scene change's cover
+// follows in the engine): config and the touch blocker take the new visible
+// area; the device metrics and the content stay as they were at start.
 void Main::onResize() {
     auto& config = Application::get().config;
     config = Application::visibleContentArea();

@@ -86,7 +86,8 @@ class Storyboard {
     NewSceneHook setNewSceneHook(NewSceneHook hook);
 
     using Options = SceneChange;
-    // False for an unknown scene, or when it is already shown. An unknown
+    // False for an unknown scene, or when it is already shown or coming in
+    // (its effect runs on). An unknown
     // effect name changes without an effect.
     bool gotoScene(const std::string& name, Options options = {});
     // The scene of that name, or null when none is loaded.

@@ -10,7 +10,7 @@ std::unique_ptr<TouchBlocker>& slot() {
 }
 }  // namespace
 
-TouchBlocker::TouchBlocker(const engine::GroupPtr& overlay) {
+TouchBlocker::TouchBlocker(const engine::GroupPtr& layer) {
     group_ = engine::Group::create();
     group_->name = "touchBlocker";
     rect_ = engine::Rect::create(0, 0);
@@ -26,7 +26,7 @@ TouchBlocker::TouchBlocker(const engine::GroupPtr& overlay) {
     group_->insert(text_);
     const auto& c = Application::get().config;
     cover(c.originX, c.originY, c.contentWidth, c.contentHeight);
-    if (overlay) overlay->insert(group_);
+    if (layer) layer->insert(group_);
 }
 
 TouchBlocker::~TouchBlocker() {

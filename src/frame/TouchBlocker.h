@@ -1,7 +1,8 @@
 #pragma once
 // The full-screen touch blocker: an invisible rectangle over the visible area
-// and a centred text, in the stage's overlay above every scene. While blocked
-// it swallows every touch and shows its message.
+// and a centred text, in the stage's top layer above every scene and
+// everything on the overlay. While blocked it swallows every touch and shows
+// its message.
 #include <memory>
 #include <string>
 
@@ -9,8 +10,8 @@
 
 class TouchBlocker {
   public:
-    // Makes the blocker's group in `overlay`, open (touches pass).
-    explicit TouchBlocker(const engine::GroupPtr& overlay);
+    // Makes the blocker's group in `layer`, open (touches pass).
+    explicit TouchBlocker(const engine::GroupPtr& layer);
     ~TouchBlocker();
     TouchBlocker(const TouchBlocker&) = delete;
     TouchBlocker& operator=(const TouchBlocker&) = delete;

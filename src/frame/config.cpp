@@ -9,8 +9,11 @@ engine::AppConfig appConfig() {
     const auto& c = application();
     engine::AppConfig a;
     a.title = "Keylark";
+    a.windowWidth = c.width;
+    a.windowHeight = c.height;
     a.contentWidth = c.width;
     a.contentHeight = c.height;
+    a.fixContentAtStart = true;
     a.framesPerSecond = c.fps;
     return a;
 }

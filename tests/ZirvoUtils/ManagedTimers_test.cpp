@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,10 +136,12 @@ TEST_F(ManagedTimersTest, PauseAndResumeOneTimerKeepTheTimeLeft) {
 
 TEST_F(ManagedTimersTest, ANewRuntimeStartsANewSet) {
     int oldRuns = 0, newRuns = 0;
-    timer::performWithDelay(10, [&] { ++oldRuns; }, 0);
+    timer::performWithDelay(
+        10, [&] { ++oldRuns; }, 0);
     clock = std::make_shared<engine::ManualClock>();
     engine::Runtime::install(std::make_shared<engine::Runtime>(clock));
-    timer::performWithDelay(10, [&] { ++newRuns; }, 0);
+    timer::performWithDelay(
+        10, [&] { ++newRuns; }, 0);
     EXPECT_EQ(zirvo::ManagedTimers::get().managedCount(), 1u);
     step(10);
     EXPECT_EQ(newRuns, 1);
@@ -146,4 +149,37 @@ TEST_F(ManagedTimersTest, ANewRuntimeStartsANewSet) {
     step(10);
     EXPECT_EQ(newRuns, 1);
     EXPECT_EQ(oldRuns, 0);
+}
+
+TEST_F(ManagedTimersTest, TheAllTimerFormsRightAfterANewRuntimeTouchOnlyItsTimers) {
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"pauseAll", [] { timer::pauseAll(); }},
+        {"resumeAll", [] { timer::resumeAll(); }},
+        {"cancelAll", [] { timer::cancelAll(); }},
+        {"cancelTag", [] { timer::cancelTag("screen"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Several timers of the old runtime, tagged and not.
+        for (int i = 0; i < 3; ++i) {
+            timer::performWithDelay(
+                10, [] {}, 0);
+            timer::performWithDelay(10, [] {}, 0, {.name = "screen"});
+        }
+        clock = std::make_shared<engine::ManualClock>();
+        auto fresh = std::make_shared<engine::Runtime>(clock);
+        engine::Runtime::install(fresh);
+        // The new runtime's own timer, started past the managed set: the
+        // old handles must not name it.
+        int runs = 0;
+        fresh->timers().start(10, [&] { ++runs; }, {.iterations = 0, .unmanaged = true});
+        c.call();
+        EXPECT_EQ(zirvo::ManagedTimers::get().managedCount(), 0u);
+        step(10);
+        EXPECT_EQ(runs, 1);
+    }
 }

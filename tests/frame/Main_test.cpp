@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +7,12 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "ZirvoUtils/OrvidUI.h"
 #include "ZirvoUtils/PopupList.h"
 #include "ZirvoUtils/device.h"
 #include "engine/testing/Harness.h"
 #include "frame/Main.h"
+#include "frame/config.h"
 
 using nlohmann::json;
 
@@ -46,7 +47,14 @@ class Startup : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        harness = std::make_unique<engine::testing::Harness>();
+        start(960, 640);
+    }
+    // A window of that size made as the game's configuration makes it.
+    void start(int width, int height) {
+        game.reset();
+        harness.reset();
+        harness = std::make_unique<engine::testing::Harness>(engine::testing::HarnessConfig{
+            .width = width, .height = height, .fixContentAtStart = appConfig().fixContentAtStart});
     }
     void TearDown() override {
         game.reset();
@@ -68,15 +76,6 @@ class Startup : public GameTest {
     std::unique_ptr<engine::testing::Harness> harness;
     std::unique_ptr<Main> game;
 };
-
-SDL_Event resizeEvent(int w, int h) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    e.window.data1 = w;
-    e.window.data2 = h;
-    return e;
-}
 
 }  // namespace
 
@@ -117,24 +116,105 @@ TEST_F(Startup, TheDeveloperSwitchSkipsTheFirstScene) {
     EXPECT_NE(game->push(), nullptr) << "push set-up runs either way";
 }
 
-TEST_F(Startup, ConfigFollowsEveryResizeTheDeviceMetricsDoNot) {
+TEST_F(Startup, TheScreenAtStartGivesTheContentAndTheDeviceMetrics) {
+    struct Case {
+        int w, h;
+        const char *deviceScale, *dp;
+        bool smartLayout;
+    };
+    const Case cases[] = {
+        {800, 480, "deviceScale=0.75", "dp=1.3333333333333", true},
+        {960, 640, "deviceScale=1", "dp=1.7777777777778", false},
+        {1280, 800, "deviceScale=1.25", "dp=2.2222222222222", true},
+        {1920, 1080, "deviceScale=1.6875", "dp=3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        GameTest::TearDown();
+        GameTest::SetUp();
+        start(c.w, c.h);
+        logs.clear();
+        boot();
+        EXPECT_TRUE(logged("nativeWidth=" + std::to_string(c.w)));
+        EXPECT_TRUE(logged("nativeHeight=" + std::to_string(c.h)));
+        EXPECT_TRUE(logged(c.deviceScale));
+        EXPECT_TRUE(logged(c.dp));
+        EXPECT_EQ(harness->app().contentWidth(), c.w);
+        EXPECT_EQ(harness->app().contentHeight(), c.h);
+        const auto& config = Application::get().config;
+        EXPECT_FLOAT_EQ(config.contentWidth, c.w);
+        EXPECT_FLOAT_EQ(config.contentHeight, c.h);
+        EXPECT_EQ(zirvo::OrvidUI::currentProfile().smartLayout, c.smartLayout);
+        EXPECT_FLOAT_EQ(zirvo::OrvidUI::detectedWidth(), c.smartLayout ? c.w : 960);
+    }
+}
+
+TEST_F(Startup, AResizeLetterboxesTheGameConfigAndBothBlockersFollow) {
     boot();
     auto& config = Application::get().config;
     EXPECT_FLOAT_EQ(config.contentWidth, 960);
     EXPECT_FLOAT_EQ(config.contentHeight, 640);
+    auto cover = harness->stage().overlay()->findByName("sceneTransitionBlocker");
+    ASSERT_NE(cover, nullptr);
 
     float seenByLaterListener = 0;
     harness->app().resized.connect(
         [&](float, float) { seenByLaterListener = Application::get().config.contentWidth; });
-    harness->app().handleEvent(resizeEvent(1280, 720));
-    EXPECT_FLOAT_EQ(config.contentWidth, 1280);
-    EXPECT_FLOAT_EQ(config.contentHeight, 720);
-    EXPECT_FLOAT_EQ(config.originX, 0);
-    EXPECT_FLOAT_EQ(config.originY, 0);
-    EXPECT_FLOAT_EQ(seenByLaterListener, 1280) << "config is current before scenes hear it";
-    EXPECT_DOUBLE_EQ(zirvo::device().deviceScale, 1);
-    EXPECT_FLOAT_EQ(touchBlocker()->rect()->width(), 1280);
-    EXPECT_FLOAT_EQ(touchBlocker()->rect()->height(), 720);
+    struct Case {
+        int windowW, windowH;
+        float visibleW, visibleH, originX, originY;
+    };
+    const Case cases[] = {
+        {960, 480, 1280, 640, -160, 0},
+        {800, 640, 960, 768, 0, -64},
+        {480, 320, 960, 640, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
+        harness->resizeWindow(c.windowW, c.windowH);
+        EXPECT_NEAR(config.contentWidth, c.visibleW, 1e-2);
+        EXPECT_NEAR(config.contentHeight, c.visibleH, 1e-2);
+        EXPECT_NEAR(config.originX, c.originX, 1e-2);
+        EXPECT_NEAR(config.originY, c.originY, 1e-2);
+        EXPECT_NEAR(seenByLaterListener, c.visibleW, 1e-2)
+            << "config is current before scenes hear it";
+        // The content and the device metrics stay as they were at start.
+        EXPECT_EQ(harness->app().contentWidth(), 960);
+        EXPECT_EQ(harness->app().contentHeight(), 640);
+        EXPECT_DOUBLE_EQ(zirvo::device().deviceScale, 1);
+        EXPECT_DOUBLE_EQ(zirvo::device().nativeWidth, 960);
+        for (const engine::ObjectPtr& blocker :
+             {engine::ObjectPtr(touchBlocker()->rect()), cover}) {
+            const engine::Bounds b = blocker->contentBounds();
+            EXPECT_NEAR(b.xMin, c.originX, 1e-2) << blocker->name;
+            EXPECT_NEAR(b.yMin, c.originY, 1e-2) << blocker->name;
+            EXPECT_NEAR(b.width(), c.visibleW, 1e-2) << blocker->name;
+            EXPECT_NEAR(b.height(), c.visibleH, 1e-2) << blocker->name;
+        }
+    }
+}
+
+TEST_F(Startup, ALayoutBuiltAfterAResizeLiesWhereItDidBefore) {
+    boot();
+    const zirvo::LayoutRequest sky{"Sky", {"Sky_hd", "Sky_sd"}};
+    auto before = zirvo::OrvidUI::loadGUI(sky);
+    ASSERT_NE(before, nullptr);
+    harness->resizeWindow(960, 480);
+    auto after = zirvo::OrvidUI::loadGUI(sky);
+    ASSERT_NE(after, nullptr);
+    EXPECT_FLOAT_EQ(after->x, 0);
+    EXPECT_FLOAT_EQ(after->y, 0);
+    EXPECT_FLOAT_EQ(after->xScale, 1);
+    ASSERT_EQ(before->numChildren(), after->numChildren());
+    for (std::size_t i = 0; i < after->numChildren(); ++i) {
+        const engine::Bounds a = before->child(i)->contentBounds(),
+                             b = after->child(i)->contentBounds();
+        SCOPED_TRACE(after->child(i)->name);
+        EXPECT_NEAR(b.xMin, a.xMin, 1e-3);
+        EXPECT_NEAR(b.yMin, a.yMin, 1e-3);
+        EXPECT_NEAR(b.xMax, a.xMax, 1e-3);
+        EXPECT_NEAR(b.yMax, a.yMax, 1e-3);
+    }
 }
 
 TEST_F(Startup, TheBackKeyGoesToTheLastPopupOrTheCurrentScene) {
@@ -240,7 +320,7 @@ TEST_F(Startup, TheTouchBlockerSwallowsTouchesWhileRaised) {
     auto menu = enterMenu();
     auto* blocker = touchBlocker();
     ASSERT_NE(blocker, nullptr);
-    EXPECT_EQ(blocker->group()->parent(), harness->stage().overlay());
+    EXPECT_EQ(blocker->group()->parent(), harness->stage().top());
     EXPECT_FALSE(blocker->text()->isVisible);
 
     harness->tap(100, 100);
@@ -248,6 +328,23 @@ TEST_F(Startup, TheTouchBlockerSwallowsTouchesWhileRaised) {
 
     setDisableTouch(true, "Loging in ...");
     harness->tap(100, 100);
+    EXPECT_EQ(menu->taps, 1);
+    // Objects put on the overlay after start-up (an indicator made on first
+    // use) lie under it too.
+    int overlayTaps = 0;
+    auto late = engine::Rect::create(300, 300);
+    late->x = late->y = 100;
+    late->addTouchListener([&](engine::TouchEvent& t) {
+        if (t.phase == engine::TouchPhase::Began) ++overlayTaps;
+        return true;
+    });
+    harness->stage().overlay()->insert(late);
+    harness->tap(100, 100);
+    EXPECT_EQ(overlayTaps, 0);
+    EXPECT_EQ(menu->taps, 1);
+    // And in letterbox bars after a resize.
+    harness->resizeWindow(960, 480);
+    harness->tap(-150, 320);
     EXPECT_EQ(menu->taps, 1);
     EXPECT_TRUE(blocker->text()->isVisible);
     EXPECT_EQ(blocker->text()->text(), "Loging in ...");
@@ -259,6 +356,8 @@ TEST_F(Startup, TheTouchBlockerSwallowsTouchesWhileRaised) {
 
     setDisableTouch(false);
     harness->tap(100, 100);
+    EXPECT_EQ(overlayTaps, 1);
+    harness->tap(-150, 320);
     EXPECT_EQ(menu->taps, 2);
     EXPECT_FALSE(blocker->text()->isVisible);
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "PlayFixture.h"
+#include "ZirvoUtils/ActionButton.h"
 #include "ZirvoUtils/SoundManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/MainQueue.h"
@@ -169,6 +170,37 @@ TEST_F(SampleModeTest, NotesPlayTheirSampleAtTheirVolumeForTheirLengthThenFade) 
     EXPECT_TRUE(engine::Audio::get().isChannelPlaying(*ch));
     run(200);
     EXPECT_FALSE(engine::Audio::get().isChannelPlaying(*ch));
+}
+
+TEST_F(SampleModeTest, ADisabledButtonPlaysItsSoundThroughTheLayer) {
+    writeTone(keyboard() / "60.mp3", 4000);
+    SoundManager::get().addAllPianoSounds();
+    auto button = zirvo::ActionButton::create(
+        {.normal = engine::Rect::create(100, 60), .disabled = engine::Rect::create(100, 60)});
+    button->setEnabled(false);
+    engine::TouchEvent press;
+    struct Case {
+        const char* what;
+        std::string sound;
+        bool loaded;
+        std::vector<int> playing;
+    };
+    const Case cases[] = {
+        {"no sound set", "", true, {}},
+        {"before the layer loads", "60", false, {}},
+        {"the layer loaded", "60", true, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Audio::get().stopAll();
+        engine::runPosted();
+        if (!c.loaded) zirvo::setButtonSoundHook(nullptr);
+        button->disabledSound = c.sound;
+        EXPECT_TRUE(button->onPress(press));
+        EXPECT_EQ(SoundManager::get().channelsInUse(), c.playing);
+        EXPECT_EQ(button->displayState, "disabled");
+        loadSoundModules(plugin);
+    }
 }
 
 TEST_F(SampleModeTest, WithEveryChannelBusyTheOldestSoundGivesWay) {

@@ -103,6 +103,8 @@ TEST_F(LookTest, TheNearestProfileIsChosen) {
     const Case cases[] = {
         {960, 640, {"iPhone4"}, "iPhone4", false, 960, 640, "_hd"},
         {970, 645, {"iPhone4"}, "iPhone4", false, 960, 640, "_hd"},  // 15 away: exact
+        {975, 642, {"iPhone4"}, "iPhone4", false, 960, 640, "_hd"},  // 17 away: exact
+        {978, 640, {"iPhone4"}, "iPhone4", true, 978, 640, "_hd"},   // 18 away: scaled
         {800, 480, {"iPhone4"}, "iPhone4", true, 800, 480, "_hd"},
         {960, 640, {"tall"}, "tall", false, 960, 640, "_sd"},  // turned to the device
         {1000, 640, {"iPhone4", "wide"}, "iPhone4", true, 1000, 640, "_hd"},  // a tie
@@ -187,6 +189,42 @@ TEST_F(LayoutTest, ObjectsArePlacedOnTheExactProfile) {
     ASSERT_TRUE(gui->rectangle("box"));
     EXPECT_FLOAT_EQ(gui->rectangle("box")->width, 70);
     EXPECT_EQ(gui->object("spot"), nullptr);
+}
+
+TEST_F(LayoutTest, ALayoutInALetterboxedWindowSitsAtTheScreenOriginInDevicePixels) {
+    // 960 x 640 content on a 1280 x 800 screen: 0.8 content units a pixel,
+    // bars of 32 units left and right.
+    h = std::make_unique<engine::testing::Harness>(engine::testing::HarnessConfig{
+        .width = 1280, .height = 800, .contentWidth = 960, .contentHeight = 640});
+    loadLibrary(960, 640);
+    OrvidUI::reset();
+    OrvidUI::load("letterbox");
+    OrvidUI::addSupportedResolutions({"iPhone4"});
+    EXPECT_FLOAT_EQ(OrvidUI::detectedWidth(), 1280);
+    EXPECT_FLOAT_EQ(OrvidUI::detectedHeight(), 800);
+    writeLayout(
+        "Demo_hd",
+        {object("Sprite", "corner", -10, -10, 10, 10,
+                {{"source", "dot.png"}, {"AlignHorizontal", "right"}, {"AlignVertical", "bottom"}}),
+         object(
+             "Sprite", "centred", -40, -10, 80, 20,
+             {{"source", "bar.png"}, {"AlignHorizontal", "center"}, {"AlignVertical", "center"}})});
+    auto gui = OrvidUI::loadGUI({"Demo", {"Demo_hd"}});
+    ASSERT_NE(gui, nullptr);
+    EXPECT_FLOAT_EQ(gui->x, -32);
+    EXPECT_FLOAT_EQ(gui->y, 0);
+    EXPECT_FLOAT_EQ(gui->xScale, 0.8f);
+    EXPECT_FLOAT_EQ(gui->yScale, 0.8f);
+    // The corner touches the visible bottom-right corner; the centred bar
+    // is centred on the content.
+    const engine::Bounds corner = gui->object("corner")->contentBounds();
+    EXPECT_NEAR(corner.xMax, 992, 1e-3);
+    EXPECT_NEAR(corner.yMax, 640, 1e-3);
+    EXPECT_NEAR(corner.width(), 8, 1e-3);
+    const engine::Bounds bar = gui->object("centred")->contentBounds();
+    EXPECT_NEAR((bar.xMin + bar.xMax) / 2, 480, 1e-3);
+    EXPECT_NEAR((bar.yMin + bar.yMax) / 2, 320, 1e-3);
+    EXPECT_NEAR(bar.width(), 64, 1e-3);
 }
 
 TEST_F(LayoutTest, SmartLayoutScalesEveryBoxOnce) {

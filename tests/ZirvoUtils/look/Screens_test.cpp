@@ -105,3 +105,46 @@ TEST_F(LookTest, ScreenshotOfSlicedPlates) {
     EXPECT_NE(h->pixel(480, 480), before);
     EXPECT_TRUE(h->screenshot((kShots / "sliced.png").string()));
 }
+
+TEST_F(LookTest, ScreenshotsOfTheSkyInAWindowResizedAfterStart) {
+    // As the game starts: the content is the window's pixels at start.
+    h = std::make_unique<engine::testing::Harness>(
+        engine::testing::HarnessConfig{.width = 960, .height = 640, .fixContentAtStart = true});
+    loadLibrary(960, 640);
+    OrvidUI::load("letterbox");
+    OrvidUI::addSupportedResolutions({"iPhone4"});
+    std::filesystem::create_directories(kShots);
+    const LayoutRequest sky{"Sky", {"Sky_hd", "Sky_sd"}};
+
+    struct Case {
+        const char* shot;
+        int w, h;
+        // Window pixels in a bar under or beside the content.
+        int barX, barY;
+    };
+    const Case cases[] = {
+        {"sky-letterboxed-wide", 960, 480, 60, 240},   // bars of 120 pixels left and right
+        {"sky-letterboxed-tall", 720, 640, 360, 630},  // bars of 80 pixels above and below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        h->resizeWindow(c.w, c.h);
+        auto& scene = *h->stage().scenes();
+        scene.removeAllChildren();
+        auto bg = backdrop("gfx/images/hd/background_2.jpg");
+        ASSERT_NE(bg, nullptr);
+        scene.insert(bg);
+        // Built after the resize: it lies where it would have before.
+        auto gui = OrvidUI::loadGUI(sky);
+        ASSERT_NE(gui, nullptr);
+        scene.insert(gui);
+        h->step(16);
+        const engine::Point moon = centreOf(*gui->object("moon"));
+        const engine::Point shown = h->app().graphics().contentToWindow(moon);
+        const engine::Pixel bar = h->pixel(c.barX, c.barY);
+        EXPECT_LT(bar.r + bar.g + bar.b, 10) << "the bars stay dark";
+        const engine::Pixel m = h->pixel(int(shown.x), int(shown.y));
+        EXPECT_GT(m.r + m.g + m.b, 300) << "the moon shows where the letterbox puts it";
+        EXPECT_TRUE(h->screenshot((kShots / (std::string(c.shot) + ".png")).string()));
+    }
+}

@@ -7,6 +7,7 @@
 #include "ZirvoUtils/ActionButton.h"
 #include "ZirvoUtils/ActionZoomButton.h"
 #include "ZirvoUtils/ExpandableButton.h"
+#include "ZirvoUtils/ManagedTimers.h"
 #include "ZirvoUtils/ToggleButton.h"
 
 using engine::TouchPhase;
@@ -291,6 +292,55 @@ TEST_F(ButtonTest, TheZoomButtonShrinksWhilePressedAndBouncesOnItsAction) {
     EXPECT_EQ(b->displayState, "normal");
 }
 
+TEST_F(ButtonTest, TheZoomButtonKeepsTheRestScaleItRecordedOnce) {
+    struct Case {
+        const char* what;
+        bool fullTaps;  // press and lift, else forwarded actions only
+    };
+    for (const Case c : {Case{"quick taps", true}, Case{"forwarded actions", false}}) {
+        SCOPED_TRACE(c.what);
+        scene().removeAllChildren();
+        auto b = ActionZoomButton::create({.normal = face(100, 60), .scale = 2});
+        place(b);
+        engine::TouchEvent lift;
+        for (int tap = 0; tap < 4; ++tap) {
+            if (c.fullTaps) {
+                h->press(kIn, kIn);
+                h->release(kIn, kIn);
+            } else {
+                b->performAction(lift);
+            }
+            h->step(20);  // the next tap lands mid-bounce
+        }
+        h->advance(200);
+        EXPECT_FLOAT_EQ(b->xScale, 2);
+        EXPECT_FLOAT_EQ(b->yScale, 2);
+        EXPECT_FLOAT_EQ(*b->originScaleX, 2);
+    }
+}
+
+TEST_F(ButtonTest, AZoomButtonDisabledWhilePressedIsBackAtRestWhenEnabled) {
+    auto b = ActionZoomButton::create({.normal = face(100, 60),
+                                       .disabled = face(100, 60),
+                                       .scale = 2,
+                                       .activeLabel = face(10, 10)});
+    place(b);
+    h->press(kIn, kIn);
+    h->step(60);
+    EXPECT_FLOAT_EQ(b->xScale, 2 * 0.96f);
+    b->setEnabled(false);
+    h->release(kIn, kIn);
+    h->advance(100);
+    EXPECT_FLOAT_EQ(b->xScale, 2 * 0.96f) << "a disabled button's lift does nothing";
+    b->setEnabled(true);
+    EXPECT_FLOAT_EQ(b->xScale, 2);
+    EXPECT_FLOAT_EQ(b->yScale, 2);
+    EXPECT_FALSE(b->activeLabel->isVisible);
+    EXPECT_EQ(b->displayState, "normal");
+    h->advance(100);
+    EXPECT_FLOAT_EQ(b->xScale, 2);
+}
+
 TEST_F(ButtonTest, TheZoomButtonReportsItsTutorialMarkOnce) {
     auto b = ActionZoomButton::create({.normal = face(100, 60)});
     place(b);
@@ -435,6 +485,77 @@ TEST_F(ButtonTest, ExpandableButtonTellsTapsFromHolds) {
               (std::vector<std::string>{"performAction@200", "onBeginHold@1250", "onHold@1400",
                                         "onHold@1550", "onHold@1700", "releaseHold@1700",
                                         "onBeginHold@3250", "performAction@3600"}));
+}
+
+TEST_F(ButtonTest, AnExpandableHoldEndsAtTheLiftWhenDisabledAndWhenRemoved) {
+    const std::vector<std::string> names{"performAction", "onBeginHold", "onHold", "releaseHold"};
+    struct Case {
+        const char* what;
+        // Run on the button (b) at the given ms after the press: "off" and
+        // "on" (isEnabled), "hide" (setEnabled false), "remove", "slide"
+        // (off the button), "lift".
+        std::vector<std::pair<double, std::string>> script;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"held, lifted", {{400, "lift"}}, {"onBeginHold@250", "onHold@400", "releaseHold@400"}},
+        {"disabled inside its first onHold",
+         {{400, "off"}, {700, "lift"}},
+         {"onBeginHold@250", "onHold@400"}},
+        {"disabled before the hold began", {{100, "off"}, {700, "lift"}}, {}},
+        // Enabled again after the press ended: the hold stays ended.
+        {"lifted while disabled",
+         {{400, "off"}, {450, "lift"}, {500, "on"}},
+         {"onBeginHold@250", "onHold@400"}},
+        {"slid off while disabled",
+         {{400, "off"}, {450, "slide"}, {500, "on"}, {900, "lift"}},
+         {"onBeginHold@250", "onHold@400"}},
+        {"hidden during the hold", {{300, "hide"}, {700, "lift"}}, {"onBeginHold@250"}},
+        {"removed during the hold", {{300, "remove"}, {700, "lift"}}, {"onBeginHold@250"}},
+        {"disabled before the press", {{-1, "off"}, {700, "lift"}}, {}},
+        {"hidden before the press", {{-1, "hide"}, {700, "lift"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().removeAllChildren();
+        events.clear();
+        zirvo::ManagedTimers::get().cancelAll();
+        auto b = ExpandableButton::create(
+            {.zoomInNormal = face(100, 60), .zoomInActive = face(100, 60)});
+        scene().insert(b);
+        b->x = b->y = 200;
+        record(*b, names, true);
+        const double start = h->clock().now();
+        auto act = [&](const std::string& what) {
+            if (what == "off") b->isEnabled = false;
+            if (what == "on") b->isEnabled = true;
+            if (what == "hide") b->setEnabled(false);
+            if (what == "slide") h->move(kOut, kOut);
+            if (what == "lift") h->release(kIn, kIn);
+            if (what == "remove") {
+                b->removeSelf();
+                EXPECT_FALSE(b->timer) << "removal ends the hold at once";
+            }
+        };
+        std::size_t next = 0;
+        for (; next < c.script.size() && c.script[next].first < 0; ++next)
+            act(c.script[next].second);
+        h->press(kIn, kIn);
+        for (double t = 10; t <= 1500; t += 10) {
+            h->step(10);
+            for (; next < c.script.size() && c.script[next].first <= t; ++next)
+                act(c.script[next].second);
+        }
+        std::vector<std::string> got;
+        for (const auto& e : events) {
+            const auto at = e.find('@');
+            got.push_back(e.substr(0, at + 1) +
+                          std::to_string(std::stoi(e.substr(at + 1)) - int(start)));
+        }
+        EXPECT_EQ(got, c.events);
+        EXPECT_FALSE(b->timer) << "no hold timer is left";
+        EXPECT_EQ(zirvo::ManagedTimers::get().managedCount(), 0u);
+    }
 }
 
 TEST_F(ButtonTest, ExpandableZoomStates) {

@@ -109,3 +109,45 @@ TEST_F(RadioTest, ProgramSelectionDisablingAndRemoval) {
     EXPECT_EQ(changes, (std::vector<std::string>{"b3 - -"}));
     EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
 }
+
+TEST_F(RadioTest, SelectIndexMovesTheSelectionTheNextTapSlidesFrom) {
+    struct Case {
+        int index;
+        std::optional<std::string> selected;
+        int tap;
+        std::string change;
+    } cases[] = {
+        {2, "b2", 1, "b1 1 left"},
+        {1, "b1", 2, "b2 2 right"},
+        {2, "b2", 2, ""},  // already on: nothing
+        {5, std::nullopt, 1, "b1 1 left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        group->selected.reset();
+        changes.clear();
+        EXPECT_EQ(group->selectIndex(c.index), c.selected);
+        EXPECT_EQ(group->selectedIndex, c.index);
+        tap(c.tap);
+        EXPECT_EQ(changes, c.change.empty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{c.change});
+    }
+}
+
+TEST_F(KitTest, ARadioGroupIsFreedWhenItsOwnerLetsGoOfIt) {
+    auto a = ToggleButton::create({.inactive = face(80, 40), .active = face(80, 40)});
+    auto b = ToggleButton::create({.inactive = face(80, 40), .active = face(80, 40)});
+    std::weak_ptr<RadioGroup> weak;
+    {
+        auto group = RadioGroup::create();
+        group->addButton({"a", a, 1});
+        group->addButton({"b", b, 2});
+        weak = group;
+    }
+    EXPECT_TRUE(weak.expired()) << "its members, never on the stage, do not keep it";
+    // A member tapped afterwards flips as a lone toggle.
+    scene().insert(a);
+    a->x = a->y = 100;
+    h->tap(100, 100);
+    EXPECT_TRUE(a->isActive);
+}

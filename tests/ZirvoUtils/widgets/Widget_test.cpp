@@ -72,6 +72,43 @@ TEST_F(KitTest, AnUnhandledTouchGoesOnBelowAndAHandledOneDoesNot) {
     EXPECT_TRUE(below.empty());
 }
 
+TEST_F(KitTest, AWidgetTakesTouchesHoweverTransparent) {
+    struct Case {
+        const char* what;
+        float widgetAlpha, parentAlpha, faceAlpha;
+        bool visible, takes;
+    };
+    const Case cases[] = {
+        {"opaque", 1, 1, 1, true, true},
+        {"the widget at alpha 0", 0, 1, 1, true, true},
+        {"its face at alpha 0", 1, 1, 0, true, true},
+        {"inside a group at alpha 0", 1, 0, 1, true, true},
+        {"hidden", 1, 1, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().removeAllChildren();
+        auto holder = engine::Group::create();
+        holder->alpha = c.parentAlpha;
+        scene().insert(holder);
+        auto p = probeAt(*holder, 200, 200);
+        p->alpha = c.widgetAlpha;
+        p->child(0)->alpha = c.faceAlpha;
+        p->isVisible = c.visible;
+        h->tap(200, 200);
+        EXPECT_EQ(!p->calls.empty(), c.takes);
+    }
+    // A plain object at alpha 0 still takes nothing.
+    auto plain = engine::Rect::create(50, 50);
+    plain->x = plain->y = 500;
+    plain->alpha = 0;
+    bool touched = false;
+    plain->addTouchListener([&](engine::TouchEvent&) { return touched = true; });
+    scene().insert(plain);
+    h->tap(500, 500);
+    EXPECT_FALSE(touched);
+}
+
 TEST_F(KitTest, AWidgetWithoutItsOwnListenerTakesTouchesOnlyThroughAnOwner) {
     auto p = probeAt(scene(), 200, 200, /*noTouch=*/true);
     h->tap(200, 200);
