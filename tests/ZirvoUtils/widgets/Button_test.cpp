@@ -512,6 +512,7 @@ TEST_F(ButtonTest, AnExpandableHoldEndsAtTheLiftWhenDisabledAndWhenRemoved) {
          {"onBeginHold@250", "onHold@400"}},
         {"hidden during the hold", {{300, "hide"}, {700, "lift"}}, {"onBeginHold@250"}},
         {"removed during the hold", {{300, "remove"}, {700, "lift"}}, {"onBeginHold@250"}},
+        {"tapped while disabled", {{-1, "off"}, {100, "lift"}}, {}},
         {"disabled before the press", {{-1, "off"}, {700, "lift"}}, {}},
         {"hidden before the press", {{-1, "hide"}, {700, "lift"}}, {}},
     };
