@@ -87,8 +87,7 @@ class Storyboard {
 
     using Options = SceneChange;
     // False for an unknown scene, or when it is already shown or coming in
-    // (its effect runs on). An unknown
-    // effect name changes without an effect.
+    // (its effect runs on). An unknown effect name changes without an effect.
     bool gotoScene(const std::string& name, Options options = {});
     // The scene of that name, or null when none is loaded.
     StoryboardScenePtr getScene(const std::string& name) const;
