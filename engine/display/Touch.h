@@ -23,7 +23,7 @@ struct TouchEvent {
     std::weak_ptr<DisplayObject> target;
     // Set by containers that forward a release after a drag: the receiver
     // should not perform its action.
-    bool skipPerform = false;
+    bool skipPerfrom = false;
     // Set when the dispatcher delivers through focus rather than hit-testing.
     bool focused = false;
 };

@@ -46,7 +46,7 @@ void ActionButton::onTouchOut(engine::TouchEvent&) {
 bool ActionButton::performAction(engine::TouchEvent& event) {
     if (!isEnabled) return false;
     showStateIfAny("normal");
-    if (event.skipPerform) return false;
+    if (event.skipPerfrom) return false;
     dispatchEvent({.name = "performAction", .x = event.x, .y = event.y});
     inTutorial = false;
     return true;

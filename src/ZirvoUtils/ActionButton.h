@@ -34,7 +34,7 @@ class ActionButton : public Button {
 
     void onTouchIn(engine::TouchEvent& event) override;
     void onTouchOut(engine::TouchEvent& event) override;
-    // A forwarded release carrying skipPerform returns the look to rest and
+    // A forwarded release carrying skipPerfrom returns the look to rest and
     // reports nothing.
     bool performAction(engine::TouchEvent& event) override;
 

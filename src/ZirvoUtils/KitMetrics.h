@@ -30,6 +30,22 @@ inline engine::Point screenOrigin() {
     return app ? app->graphics().windowToContent({0, 0}) : engine::Point{};
 }
 
+// The part of the content area the window shows, in content coordinates
+// (the whole 960 x 640 design without an app).
+struct VisibleArea {
+    float originX = 0, originY = 0;
+    float width = 960, height = 640;
+};
+inline VisibleArea visibleArea() {
+    auto* app = engine::App::current();
+    if (!app) return {};
+    auto& g = app->graphics();
+    const float scale = g.contentScale() > 0 ? g.contentScale() : 1.0f;
+    const engine::Point origin = g.windowToContent({0, 0});
+    return {origin.x, origin.y, static_cast<float>(g.pixelWidth()) / scale,
+            static_cast<float>(g.pixelHeight()) / scale};
+}
+
 // Content units per device pixel.
 inline float contentScaleX() {
     auto* app = engine::App::current();

@@ -43,6 +43,11 @@ struct WidgetEvent {
     std::shared_ptr<Widget> target;
     float x = 0, y = 0;  // content coordinates, for events with a point
     bool inTutorial = false;
+    // Payloads of the scrolling widgets' events.
+    float delta = 0;     // an offset of the finger or a distance moved
+    float velocity = 0;  // px per ms
+    double time = 0;     // ms
+    std::string detail;  // a named limit or direction ("top", "up" ...)
 };
 using WidgetListener = std::function<void(const WidgetEvent&)>;
 

@@ -228,7 +228,7 @@ TEST_F(ButtonTest, ForwardedReleaseAfterADragPerformsOnlyOnTheZoomButton) {
         w->onPress(e);
         EXPECT_TRUE(w->isFocused);
         e.phase = TouchPhase::Ended;
-        e.skipPerform = true;
+        e.skipPerfrom = true;
         w->onRelease(e);
         EXPECT_FALSE(w->isFocused);
     }
