@@ -2,12 +2,22 @@
 
 #include <filesystem>
 
+#include "ZirvoUtils/ActionButton.h"
+#include "ZirvoUtils/ActionZoomButton.h"
 #include "ZirvoUtils/Button.h"
+#include "ZirvoUtils/ExpandableButton.h"
 #include "ZirvoUtils/ImageSlicer.h"
 #include "ZirvoUtils/ManagedTimers.h"
+#include "ZirvoUtils/NewList.h"
+#include "ZirvoUtils/NewSlide.h"
+#include "ZirvoUtils/NewText.h"
 #include "ZirvoUtils/OrvidUI.h"
+#include "ZirvoUtils/Popup.h"
 #include "ZirvoUtils/PopupList.h"
+#include "ZirvoUtils/RadioGroup.h"
+#include "ZirvoUtils/SlideView.h"
 #include "ZirvoUtils/TextureManager.h"
+#include "ZirvoUtils/ToggleButton.h"
 #include "ZirvoUtils/autoLocalization.h"
 #include "ZirvoUtils/device.h"
 #include "ZirvoUtils/environment.h"
@@ -55,6 +65,31 @@ void registerFonts() {
     }
 }
 
+// The library's widget classes: each is declared (and published under its
+// name) the first time its record is asked for.
+void declareWidgets() {
+    Widget::classOf();
+    Button::classOf();
+    ActionButton::classOf();
+    ActionZoomButton::classOf();
+    ToggleButton::classOf();
+    ExpandableButton::classOf();
+    RadioGroup::classOf();
+    HorizontalItemBar::classOf();
+    VerticalItemBar::classOf();
+    HorizontalGroup::classOf();
+    Popup::classOf();
+    NewPopup::classOf();
+    PopupDown::classOf();
+    SlideView::classOf();
+    NewText::classOf();
+    ScollText::classOf();
+    ListItem::classOf();
+    NewList::classOf();
+    NewSlide::classOf();
+    MovementTracker::classOf();
+}
+
 bool endsWith(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
@@ -74,6 +109,7 @@ void ZirvoUtils::load(double contentWidth, double contentHeight, const LibraryMo
     utils::load();
     run(modules.textureManager);
     run(modules.layoutRuntime);
+    declareWidgets();
     run(modules.widgets);
     autoLocalization::load(contentWidth, contentHeight);
     registerFonts();
@@ -95,6 +131,7 @@ void ZirvoUtils::reset() {
     OrvidUI::reset();
     resetSlicedImages();
     setButtonSoundHook(nullptr);
+    OrbitEquations::setRadius(OrbitEquations::kDefaultRadius);
 }
 
 std::string getFont(std::string name) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LibraryFixture.h"
+#include "ZirvoUtils/OOP.h"
 #include "ZirvoUtils/PopupList.h"
 #include "ZirvoUtils/ZirvoUtils.h"
 #include "ZirvoUtils/autoLocalization.h"
@@ -53,7 +54,10 @@ TEST_F(Library, TheEntryComputesTheMetricsOnceAndLogsThem) {
 TEST_F(Library, GameModulesLoadAtTheirPlaceInTheOrder) {
     std::vector<std::string> order;
     zirvo::LibraryModules modules;
-    modules.widgets = [&] { order.push_back("widgets"); };
+    modules.widgets = [&] {
+        EXPECT_NE(zirvo::findClass("Popup"), nullptr);  // the library's own widget step
+        order.push_back("widgets");
+    };
     modules.soundLayer = [&] {
         order.push_back("sound layer at scale " + zirvo::numberToText(zirvo::device().deviceScale));
     };
