@@ -258,6 +258,22 @@ TEST_F(ListTest, ShortListSpringsToItsEdgeAfterEveryDrag) {
     }
 }
 
+TEST_F(ListTest, RevertScrollSpringsOnlyWhenAnEndIsInTheBand) {
+    auto l = list(40);
+    l->initRender();
+    h->advance(100);
+    EXPECT_FALSE(l->revertScroll());
+    l->scrollBy(100);
+    bool done = false;
+    EXPECT_TRUE(l->revertScroll([&] { done = true; }));
+    EXPECT_EQ(reverts, std::vector<std::string>{"up"});
+    h->advance(100 + 500 * 100 / 640.0 - 10);  // 100 ms plus 500 ms a screen
+    EXPECT_FALSE(done);
+    h->advance(20);
+    EXPECT_TRUE(done);
+    EXPECT_NEAR(firstTop(*l), 0, 1e-3f);
+}
+
 TEST_F(ListTest, GlideFromTheTopSpeedLastsAbout77Frames) {
     auto l = list(1000);
     l->initRender();

@@ -9,6 +9,7 @@
 #include "FrameKitFixture.h"
 #include "ZirvoUtils/Popup.h"
 #include "ZirvoUtils/PopupList.h"
+#include "frame/PopupBg.h"
 #include "frame/Storyboard.h"
 
 using zirvo::showPopup;
@@ -338,4 +339,49 @@ TEST_F(FrameKitTest, ScreenshotsOfDialogsAndTheIndicator) {
     Dialog::showActivityIndicator("Loading...");
     h->advance(450);
     EXPECT_TRUE(h->screenshot(shot("indicator")));
+}
+
+TEST_F(FrameKitTest, SheetsSlideInFromTheirEdge) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<zirvo::SheetPopup> sheet;
+        float restTop, offY;
+    };
+    const Case cases[] = {
+        {"from below", zirvo::NewPopup::create(), 640 - 200, 640 + 100},
+        {"from above", zirvo::PopupDown::create(), 0, -100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plate = engine::Rect::create(400, 200, 24);
+        c.sheet->setContent(plate);
+        EXPECT_FLOAT_EQ(plate->contentBounds().yMin, c.restTop);
+        EXPECT_FLOAT_EQ(centreOf(*plate).x, 480);
+        const float rest = plate->y;
+        int shown = 0, hidden = 0;
+        c.sheet->show([&] { ++shown; });
+        EXPECT_FLOAT_EQ(plate->y, c.offY);
+        EXPECT_FLOAT_EQ(c.sheet->alpha, 0.1f);
+        h->advance(260);
+        EXPECT_EQ(shown, 1);
+        EXPECT_FLOAT_EQ(plate->y, rest);
+        EXPECT_FLOAT_EQ(c.sheet->alpha, 1);
+        EXPECT_FALSE(showPopup().contains(c.sheet.get()));  // sheets never go on the list
+        c.sheet->hide([&] { ++hidden; });
+        h->advance(260);
+        EXPECT_EQ(hidden, 1);
+        EXPECT_FALSE(c.sheet->isVisible);
+        EXPECT_FLOAT_EQ(plate->y, c.offY);
+    }
+}
+
+TEST_F(FrameKitTest, ButtonBgCapsMeetOrFrameTheMiddle) {
+    auto narrow = ButtonBg::create(30, 40, "btn_style_basic_b.png");
+    ASSERT_EQ(narrow->numChildren(), 2u);  // two caps that meet at the centre
+    auto wide = ButtonBg::create(300, 40, "btn_style_basic_b.png", engine::Color{1, 0.8f, 0.4f, 1});
+    ASSERT_EQ(wide->numChildren(), 3u);
+    const auto& middle = *wide->child(0);
+    EXPECT_NEAR(middle.contentBounds().width(), 300 - 2 * (40.0f / 56 * 40), 0.01f);
+    EXPECT_NEAR(wide->contentBounds().width(), 300, 2.01f);  // the caps overlap it by a point
+    EXPECT_LT(wide->child(2)->xScale, 0);                    // the right cap is mirrored
 }
