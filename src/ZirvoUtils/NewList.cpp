@@ -118,6 +118,13 @@ bool ListItem::onRelease(engine::TouchEvent& event) {
     return handled;
 }
 
+std::shared_ptr<engine::Rect> newTouchReceiver(float width, float height, bool debug) {
+    auto r = engine::Rect::create(width, height);
+    r->alpha = debug ? 1.0f : 0.01f;
+    r->fill = debug ? engine::Color{1, 0, 0, 0.3f} : engine::Color{0, 0, 0, 0};
+    return r;
+}
+
 // NewList: building
 
 std::shared_ptr<NewList> NewList::create(const NewListParams& p) {
@@ -143,13 +150,8 @@ std::shared_ptr<NewList> NewList::create(const NewListParams& p) {
 
     const auto area = p.touchArea.value_or(std::array<float, 4>{
         l->alignLeft, l->alignTop, l->alignRight - l->alignLeft, l->alignBottom - l->alignTop});
-    l->touchReceiver = engine::Rect::create(area[2], area[3]);
-    l->touchReceiver->x = 0;
+    l->touchReceiver = newTouchReceiver(area[2], area[3], p.debug);
     l->touchReceiver->y = h / 2;
-    // Nearly clear, so that it takes touches; its fill is not drawn at all
-    // (a faint veil would show over the band).
-    l->touchReceiver->alpha = p.debug ? 1.0f : 0.01f;
-    l->touchReceiver->fill = p.debug ? engine::Color{1, 0, 0, 0.3f} : engine::Color{0, 0, 0, 0};
     std::weak_ptr<NewList> weak = l;
     l->touchReceiver->addTouchListener([weak](engine::TouchEvent& e) {
         auto list = weak.lock();

@@ -81,6 +81,11 @@ class ListItem : public Widget, public HoldHandler {
     std::weak_ptr<ListData> data;  // the record of this row, when it is one
 };
 
+// The clear surface over a list's rows or a carousel's cards: nearly
+// transparent so that it takes touches, with a fill that is drawn only to
+// debug (a faint veil would show over the rows).
+std::shared_ptr<engine::Rect> newTouchReceiver(float width, float height, bool debug);
+
 struct NewListParams {
     std::optional<float> left, top, right, bottom;  // the band; default the content area
     float gap = 0;                                  // handed to the item bar

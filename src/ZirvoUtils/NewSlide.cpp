@@ -6,6 +6,7 @@
 
 #include "ZirvoUtils/FrameListener.h"
 #include "ZirvoUtils/KitMetrics.h"
+#include "ZirvoUtils/NewList.h"
 #include "engine/platform/App.h"
 
 namespace zirvo {
@@ -90,11 +91,8 @@ std::shared_ptr<MovementTracker> MovementTracker::create(const MovementTrackerPa
     t->tracker->fill = {1, 0, 0, 1};
     t->tracker->isVisible = params.debug;
     t->insert(t->tracker);
-    t->receiver = engine::Rect::create(params.width.value_or(kit::contentWidth()),
-                                       params.height.value_or(kit::contentHeight()));
-    // Nearly clear so that it takes touches; its fill is drawn only to debug.
-    t->receiver->alpha = params.debug ? 1.0f : 0.01f;
-    t->receiver->fill = params.debug ? engine::Color{1, 0, 0, 0.3f} : engine::Color{0, 0, 0, 0};
+    t->receiver = newTouchReceiver(params.width.value_or(kit::contentWidth()),
+                                   params.height.value_or(kit::contentHeight()), params.debug);
     std::weak_ptr<MovementTracker> weak = t;
     t->receiver->addTouchListener([weak](engine::TouchEvent& e) {
         auto self = weak.lock();

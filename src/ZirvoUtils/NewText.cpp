@@ -7,9 +7,7 @@
 #include "ZirvoUtils/ManagedTimers.h"
 #include "ZirvoUtils/device.h"
 #include "ZirvoUtils/environment.h"
-#include "engine/render/TextureCache.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/system/Directories.h"
 
 namespace zirvo {
 
@@ -33,21 +31,13 @@ std::shared_ptr<engine::Text> makeText(const TextMaker& creator, const std::stri
     return engine::Text::create(text, font, size);
 }
 
-// The line mask of a scrolling text: "mask_text.png", drawn for 600 x 60.
+// The line mask of a scrolling text, drawn for 600 x 60.
 engine::MaskPtr lineMask() {
-    auto mask = std::make_shared<engine::Mask>();
-    mask->file =
-        engine::Directories::pathFor("gfx/images/" + device().resolutionType + "/mask_text.png")
-            .string();
-    std::optional<engine::ImageSize> size;
-    if (auto* app = engine::App::current()) {
-        size = app->graphics().textures().imageSize(mask->file);
-    } else {
-        engine::TextureCache cache;
-        size = cache.imageSize(mask->file);
+    auto mask = loadMask("gfx/images/" + device().resolutionType + "/mask_text.png");
+    if (mask->width <= 0 || mask->height <= 0) {
+        mask->width = 600;
+        mask->height = 60;
     }
-    mask->width = size ? size->width : 600;
-    mask->height = size ? size->height : 60;
     return mask;
 }
 

@@ -31,11 +31,9 @@ void setMask(engine::DisplayObject& object, engine::MaskPtr mask, std::optional<
     if (height) object.maskScaleY = *height / 554;
 }
 
-engine::MaskPtr newMask() {
+engine::MaskPtr loadMask(std::string_view path) {
     auto mask = std::make_shared<engine::Mask>();
-    mask->file =
-        engine::Directories::pathFor("gfx/images/" + device().resolutionType + "/mask_default.png")
-            .string();
+    mask->file = engine::Directories::pathFor(path).string();
     std::optional<engine::ImageSize> size;
     if (auto* app = engine::App::current()) {
         size = app->graphics().textures().imageSize(mask->file);
@@ -48,6 +46,10 @@ engine::MaskPtr newMask() {
         mask->height = size->height;
     }
     return mask;
+}
+
+engine::MaskPtr newMask() {
+    return loadMask("gfx/images/" + device().resolutionType + "/mask_default.png");
 }
 
 namespace environment {

@@ -34,6 +34,9 @@ void setMask(engine::DisplayObject& object, engine::MaskPtr mask, std::optional<
              std::optional<float> height = {});
 // The library's one mask picture, "mask_default.png", whatever is asked.
 engine::MaskPtr newMask();
+// A mask of a picture of the resource folder, with the picture's size (0 x 0
+// when it cannot be read).
+engine::MaskPtr loadMask(std::string_view path);
 // The on-screen frame-rate meter is not part of this library.
 inline void showFps(bool /*on*/) {}
 

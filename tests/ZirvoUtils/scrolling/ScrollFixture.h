@@ -3,9 +3,9 @@
 // atlases for pictures, touch gestures in 60 Hz frames, and the night sky.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
+#include "ZirvoUtils/KitPictures.h"
 #include "ZirvoUtils/TextureManager.h"
 #include "ZirvoUtils/widgets/KitFixture.h"
 
@@ -32,18 +32,6 @@ class ScrollTest : public KitTest {
         if (lift) h->release(x0 + dx, y0 + dy);
     }
 
-    void sky() {
-        auto image = zirvo::TextureManager::getImageObject("gfx/images/hd/background_2.jpg");
-        ASSERT_NE(image, nullptr);
-        image->xScale = h->app().contentWidth() / image->width();
-        image->yScale = h->app().contentHeight() / image->height();
-        image->x = h->app().contentWidth() / 2;
-        image->y = h->app().contentHeight() / 2;
-        scene().insert(image);
-    }
-    static std::string shot(const std::string& name) {
-        const std::filesystem::path dir = "/tmp/keylark-kit";
-        std::filesystem::create_directories(dir);
-        return (dir / (name + ".png")).string();
-    }
+    void sky() { kitpictures::addSky(h->app()); }
+    static std::string shot(const std::string& name) { return kitpictures::shot(name); }
 };

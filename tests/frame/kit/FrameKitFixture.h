@@ -5,10 +5,10 @@
 // key routed as the start-up routes it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "ZirvoUtils/KitPictures.h"
 #include "ZirvoUtils/TextureManager.h"
 #include "ZirvoUtils/Widget.h"
 #include "ZirvoUtils/ZirvoUtils.h"
@@ -61,20 +61,8 @@ class FrameKitTest : public GameTest {
     }
 
     // The night sky over the whole screen, for pictures.
-    void sky() {
-        auto image = zirvo::TextureManager::getImageObject("gfx/images/hd/background_2.jpg");
-        ASSERT_NE(image, nullptr);
-        image->xScale = h->app().contentWidth() / image->width();
-        image->yScale = h->app().contentHeight() / image->height();
-        image->x = h->app().contentWidth() / 2;
-        image->y = h->app().contentHeight() / 2;
-        h->stage().scenes()->insert(image);
-    }
-    std::string shot(const std::string& name) {
-        const std::filesystem::path dir = "/tmp/keylark-kit";
-        std::filesystem::create_directories(dir);
-        return (dir / (name + ".png")).string();
-    }
+    void sky() { kitpictures::addSky(h->app()); }
+    static std::string shot(const std::string& name) { return kitpictures::shot(name); }
 
     std::unique_ptr<engine::testing::Harness> h;
     BackKeyRouter router;
