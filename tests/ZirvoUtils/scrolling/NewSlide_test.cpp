@@ -134,6 +134,13 @@ TEST_F(CarouselTest, OnlyCardsNearTheScreenExist) {
     EXPECT_EQ(built[1], 2);
     s->selectItemByID("nothing");  // moves nothing
     EXPECT_FLOAT_EQ(item(*s, 4).rx, 0);
+    // Pulled past the start, a selected card still ends at the centre.
+    s->onMove(2000, true);
+    EXPECT_EQ(s->moveScale, 0.5f);
+    s->selectItemByID("song2");
+    EXPECT_EQ(item(*s, 2).rx, 0);
+    s->selectItemByID("song2", 1);  // the one after it
+    EXPECT_EQ(item(*s, 3).rx, 0);
 }
 
 TEST_F(CarouselTest, TwoCardsSpreadOverTheScreen) {

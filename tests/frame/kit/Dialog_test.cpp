@@ -141,6 +141,7 @@ TEST_F(FrameKitTest, DialogAnswersWithTheButtonsIndexAfterItsHide) {
         h->step(300);
         tapOn(*d->buttons[which - 1]);
         tapOn(*d->buttons[which - 1]);  // a double tap on "YES" never pays twice
+        tapOn(*d->buttons[2 - which]);  // nor does a late tap on the other button answer
         EXPECT_FALSE(showPopup().contains(d.get()));
         h->advance(190);
         EXPECT_TRUE(answers.empty());
