@@ -39,11 +39,8 @@ struct VisibleArea {
 inline VisibleArea visibleArea() {
     auto* app = engine::App::current();
     if (!app) return {};
-    auto& g = app->graphics();
-    const float scale = g.contentScale() > 0 ? g.contentScale() : 1.0f;
-    const engine::Point origin = g.windowToContent({0, 0});
-    return {origin.x, origin.y, static_cast<float>(g.pixelWidth()) / scale,
-            static_cast<float>(g.pixelHeight()) / scale};
+    const engine::RectF a = app->graphics().visibleArea();
+    return {a.x, a.y, a.w, a.h};
 }
 
 // Content units per device pixel.

@@ -52,8 +52,9 @@ class Popup : public Widget {
     static constexpr double kHideZoomMs = 100;  // each way
     static constexpr float kZoomScale = 1.15f;
 
-    // A popup on the stage (the overlay above every scene), where it outlives
-    // scene changes; an owner may insert it into a scene's view instead.
+    // A popup on the stage (the overlay above every scene, under the game's
+    // touch blocker), where it outlives scene changes; an owner may insert it
+    // into a scene's view instead.
     // Invisible and without content.
     static std::shared_ptr<Popup> create(const PopupParams& params = {});
     Popup() = default;

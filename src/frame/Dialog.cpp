@@ -9,6 +9,7 @@
 #include "ZirvoUtils/KitMetrics.h"
 #include "ZirvoUtils/TextureManager.h"
 #include "ZirvoUtils/device.h"
+#include "engine/platform/App.h"
 #include "engine/runtime/Runtime.h"
 #include "frame/Application.h"
 #include "frame/PopupBg.h"
@@ -67,7 +68,9 @@ std::shared_ptr<DialogMessage> DialogMessage::create(DialogParams params) {
     const auto& fonts = Application::get().appFont;
     auto d = std::make_shared<DialogMessage>();
     d->build({});
-    d->placeOnStage();
+    // Above the touch blocker, so that a dialog shown during a wait can be
+    // answered; the indicator stays below it, on the overlay.
+    if (auto* app = engine::App::current()) app->stage().top()->insert(d);
     d->title = std::move(params.title);
     d->message = std::move(params.message);
     d->listener = std::move(params.listener);

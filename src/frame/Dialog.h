@@ -7,9 +7,10 @@
 //   ...
 //   Dialog::hideActivityIndicator();
 //
-// Dialogs and the indicator are sized in popupUnit (u below) and sit on the
-// stage's overlay, above the touch blocker, so that a dialog shown during a
-// wait can be answered. The state behind these calls is a DialogModule; a
+// Dialogs and the indicator are sized in popupUnit (u below). Dialogs sit on
+// the stage's top layer, above the touch blocker, so that a dialog shown
+// during a wait can be answered; the indicator sits on the overlay, under the
+// blocker it raises. The state behind these calls is a DialogModule; a
 // module of one's own (with another indicator plate) keeps its own dialogs
 // and its own indicator.
 #include <functional>
@@ -78,7 +79,7 @@ class DialogMessage : public zirvo::Popup {
     static constexpr float kButtonPadding = 8;  // each side of a label, and between buttons
     static constexpr float kWidening = 1.1f;
 
-    // Made on the stage, hidden; show() brings it up.
+    // Made on the stage's top layer, hidden; show() brings it up.
     static std::shared_ptr<DialogMessage> create(DialogParams params);
 
     // Shows it with its buttons armed again.

@@ -295,6 +295,9 @@ TEST_F(FrameKitTest, DialogDuringAWaitCanBeAnswered) {
                  [&](const DialogEvent& e) { answer = e.index; });
     h->step(300);
     auto d = Dialog::module().dialogStack.back();
+    // The raised blocker covers the indicator; the dialog lies above it.
+    EXPECT_EQ(Dialog::module().indicator->parent(), h->stage().overlay());
+    EXPECT_EQ(d->parent(), h->stage().top());
     tapOn(*d->buttons[0]);
     h->advance(250);
     EXPECT_EQ(answer, 1);

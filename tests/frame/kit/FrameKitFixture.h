@@ -1,7 +1,7 @@
 #pragma once
 // The game-level widgets on the headless loop: a clean game state, a harness
 // on a manual clock with the library loaded for its screen, the four atlases
-// (the sign-in scene's job), the touch blocker in the overlay and the back
+// (the sign-in scene's job), the touch blocker on the top layer and the back
 // key routed as the start-up routes it.
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ class FrameKitTest : public GameTest {
              {"compressable1", "compressable2", "non_compressable1", "non_compressable2"})
             ASSERT_NE(zirvo::TextureManager::loadAtlas(a, true), nullptr) << a;
         Application::reset();  // config for this screen
-        setTouchBlocker(std::make_unique<TouchBlocker>(h->stage().overlay()));
+        setTouchBlocker(std::make_unique<TouchBlocker>(h->stage().top()));  // as the start-up
     }
 
     void back() {
