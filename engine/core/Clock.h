@@ -2,6 +2,7 @@
 // The one source of time of the loop. The real clock reads a monotonic clock;
 // tests use ManualClock and step it, so every timing rule runs without waiting.
 #include <cstdint>
+#include <optional>
 
 namespace engine {
 
@@ -30,6 +31,22 @@ class ManualClock final : public Clock {
 
   private:
     double now_;
+};
+
+// Calendar seconds (since 1970), for times that outlive the run, such as the
+// age of a cached file. Process-wide; tests set it and step it.
+class WallClock {
+  public:
+    static double nowSeconds();
+    // From now on the clock reads this time, until stepped, set or reset.
+    static void set(double seconds);
+    // Moves a set clock on (a clock that is not set is set to now first).
+    static void step(double seconds);
+    // The system's clock again.
+    static void reset();
+
+  private:
+    static std::optional<double>& manual();
 };
 
 }  // namespace engine

@@ -75,7 +75,7 @@ Result<std::string> Files::read(const fs::path& path) {
     return out;
 }
 
-Status Files::write(const fs::path& path, std::string_view data) {
+Status Files::write(const fs::path& path, std::string_view data, std::optional<unsigned> mode) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::string temp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
@@ -90,10 +90,12 @@ Status Files::write(const fs::path& path, std::string_view data) {
         return failure(what, path, err);
     };
 
-    // Keep the mode of the file being replaced; a new file gets the usual 0644.
+    // The mode asked for, else that of the file being replaced, else 0644.
     struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    ::fchmod(fd, mode);
+    mode_t fileMode = mode                             ? static_cast<mode_t>(*mode & 0777)
+                      : ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777)
+                                                       : 0644;
+    ::fchmod(fd, fileMode);
 
     if (injected(WriteStep::Write) || !writeAll(fd, data)) return fail("cannot write");
     if (injected(WriteStep::Sync) || ::fsync(fd) != 0) return fail("cannot flush");

@@ -17,7 +17,10 @@ namespace engine {
 class Files {
   public:
     static Result<std::string> read(const std::filesystem::path& path);
-    static Status write(const std::filesystem::path& path, std::string_view data);
+    // A file that is replaced keeps its mode; a new one gets 0644, unless a
+    // mode is given, which the file then always gets (before any byte lands).
+    static Status write(const std::filesystem::path& path, std::string_view data,
+                        std::optional<unsigned> mode = std::nullopt);
     // Ok when nothing is left at the path (also when there was nothing).
     // Removes a file or an empty folder.
     static Status remove(const std::filesystem::path& path);

@@ -20,3 +20,7 @@ class SimulatedSocialSdk final : public SocialSdk {
   private:
     Listener listener_;
 };
+
+// The stand-in's answer to a graph request: the canned social user for "me",
+// the canned friends for "me/friends", nothing for any other path.
+std::optional<nlohmann::json> simulatedGraphReply(const std::string& path);
