@@ -58,10 +58,22 @@ class AuxTest : public OnlineTest {
             if (engine::Network::get().idle() && engine::runPosted() == 0) return;
         }
     }
-    // Moves the loop's clock on (timers fire) and settles.
-    void step(double ms) {
+    // Drives the network until the server holds a reply.
+    bool untilHeld() {
+        for (int i = 0; i < 500; ++i) {
+            engine::Network::get().poll();
+            if (server.waitHeld(std::chrono::milliseconds(10))) return true;
+        }
+        return false;
+    }
+    // Moves the loop's clock on: timers fire.
+    void tick(double ms) {
         clock->step(ms);
         engine::Runtime::get().update();
+    }
+    // The same, then settles.
+    void step(double ms) {
+        tick(ms);
         settle();
     }
 

@@ -1,5 +1,6 @@
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -267,11 +268,14 @@ TEST_F(ParseCloudTest, FailedRepliesKeepTheLocalBalance) {
         alerts.clear();
         replies.clear();
         server.answer(c.answer);
+        std::vector<bool> scored;
         ParseCloud::updateZirvo(5, outcome());
-        ParseCloud::updateScore("s1", 2, 900, outcome());
+        ParseCloud::updateScore("s1", 2, 900,
+                                [&](const ParseCloud::Outcome& o) { scored.push_back(o.success); });
         ParseCloud::getScores("s1", 2, recorder());
         settle();
-        EXPECT_EQ(outcomes, (std::vector<bool>{false, c.scoreSucceeds}));
+        EXPECT_EQ(outcomes, std::vector<bool>{false});
+        EXPECT_EQ(scored, std::vector<bool>{c.scoreSucceeds});
         EXPECT_EQ(app().userInfo->zirvo, 55);  // the local change stays
         EXPECT_TRUE(alerts.empty());
         ASSERT_EQ(replies.size(), 1u);
@@ -281,14 +285,15 @@ TEST_F(ParseCloudTest, FailedRepliesKeepTheLocalBalance) {
         ParseCloud::updateZirvo(1);
         ParseCloud::updateScore("s1", 2, 900);
         settle();
-        std::vector<std::string> shown;
+        std::set<std::string> shown;
         for (const auto& a : alerts) {
             EXPECT_EQ(a.title, "Error");
             EXPECT_EQ(a.buttons, std::vector<std::string>{"OK"});
-            shown.push_back(a.message);
+            shown.insert(a.message);
         }
-        std::vector<std::string> expected{"Update zirvo failed: Network error!"};
-        if (!c.scoreSucceeds) expected.push_back("Update score failed: Network error!");
+        EXPECT_EQ(alerts.size(), shown.size());
+        std::set<std::string> expected{"Update zirvo failed: Network error!"};
+        if (!c.scoreSucceeds) expected.insert("Update score failed: Network error!");
         EXPECT_EQ(shown, expected);
     }
     // A raw reply tells its status and body.

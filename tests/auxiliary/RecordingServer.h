@@ -19,6 +19,7 @@ class RecordingServer {
   public:
     struct Hit {
         std::string method, path, body;
+        std::string target;  // the path with its query
         httplib::Headers headers;
         bool has(const std::string& name) const { return headers.count(name) != 0; }
         std::string header(const std::string& name) const {
@@ -37,7 +38,7 @@ class RecordingServer {
 
     RecordingServer() {
         auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-            Hit hit{req.method, req.path, req.body, req.headers};
+            Hit hit{req.method, req.path, req.body, req.target, req.headers};
             Script script;
             {
                 std::lock_guard lock(m_);
@@ -111,9 +112,9 @@ class RecordingServer {
         changed_.notify_all();
     }
     // Waits until a reply is held.
-    bool waitHeld(int count = 1) {
+    bool waitHeld(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         std::unique_lock lock(m_);
-        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return waiting_ >= count; });
+        return changed_.wait_for(lock, timeout, [&] { return waiting_ > 0; });
     }
 
   private:
