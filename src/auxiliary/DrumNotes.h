@@ -1,5 +1,5 @@
 #pragma once
-X
+// A fixed table of 26 note names: a letter, the octave digit and "S" for a
 // sharp, sorted as text (A2, then every semitone from B2 to B4). Nothing
 // reads it.
 #include <array>

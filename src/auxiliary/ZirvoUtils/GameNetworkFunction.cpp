@@ -61,6 +61,13 @@ std::optional<std::string> textOf(const json& object, const char* name) {
     return it->get<std::string>();
 }
 
+// Whole scores are written as whole numbers.
+json asNumber(double score) {
+    if (score == std::floor(score) && std::fabs(score) < 9007199254740992.0)
+        return static_cast<std::int64_t>(score);
+    return score;
+}
+
 json leaderboard(const char* timeScope, int last) {
     return {{"category", settings().leaderboardId},
             {"playerScope", "Global"},
@@ -156,7 +163,7 @@ void GameNetworkFunction::saveLocalRecord(double score, bool uploadMark) {
     if (record >= score && !uploadMark) return;
     localRecord_ = score;
     uploadDone_ = uploadMark;
-    json saved = {{"hightScore", score}};
+    json saved = {{"hightScore", asNumber(score)}};
     if (uploadMark) saved["uploadDone"] = true;
     utils::saveData(saved, recordFile, true);
 }
@@ -264,17 +271,17 @@ bool GameNetworkFunction::submitHighScore(double score, std::function<void()> ca
             [this, score, callback, silent] { submitHighScore(score, callback, silent); });
         return true;
     }
-    plugin_->request(
-        "setHighScore",
-        {{"localPlayerScore", {{"category", settings().leaderboardId}, {"value", score}}}},
-        guarded([this, score, callback](const GameServicesEvent& e) {
-            if (e.isError) {
-                say("setHighScore failed: " + e.errorMessage);
-            } else if (!localRecord_ || *localRecord_ == score) {
-                saveLocalRecord(score, true);
-            }
-            if (callback) callback();
-        }));
+    plugin_->request("setHighScore",
+                     {{"localPlayerScore",
+                       {{"category", settings().leaderboardId}, {"value", asNumber(score)}}}},
+                     guarded([this, score, callback](const GameServicesEvent& e) {
+                         if (e.isError) {
+                             say("setHighScore failed: " + e.errorMessage);
+                         } else if (!localRecord_ || *localRecord_ == score) {
+                             saveLocalRecord(score, true);
+                         }
+                         if (callback) callback();
+                     }));
     return true;
 }
 
@@ -293,6 +300,17 @@ bool GameNetworkFunction::getSimpleLeaderboardData(bool checkNetwork,
                              todayHighScore = finiteNumber(e.data.front(), "value").value_or(0);
                          if (callback) callback();
                      }));
+    return true;
+}
+
+bool GameNetworkFunction::showLeaderboard() {
+    if (!android_) return false;
+    if (!checkConnection(false)) return false;
+    if (!isConnect) {
+        whenConnected([this] { showLeaderboard(); });
+        return true;
+    }
+    plugin_->show("leaderboards", {{"category", settings().leaderboardId}});
     return true;
 }
 
