@@ -88,15 +88,6 @@ std::optional<json> resultOf(const Reply& r) {
     return std::move(*result);
 }
 
-// The balance in `result.zirvo`, as a number or its text.
-std::optional<std::int64_t> balanceOf(const Reply& r) {
-    auto result = resultOf(r);
-    if (!result || !result->is_object()) return std::nullopt;
-    auto zirvo = result->find("zirvo");
-    if (zirvo == result->end()) return std::nullopt;
-    return wholeNumber(*zirvo);
-}
-
 std::int64_t clampedSum(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
     if (!__builtin_add_overflow(a, b, &sum)) return sum;
@@ -153,7 +144,7 @@ void ParseCloud::updateZirvo(std::int64_t amount, Callback callback) {
         "updateZirvo", {{"objectId", *userId}, {"amount", amount}},
         [callback = std::move(callback)](const Reply& r) mutable {
             // The local change stays whatever the backend says.
-            const std::optional<std::int64_t> remote = balanceOf(r);
+            const std::optional<std::int64_t> remote = balanceIn(r);
             if (remote) {
                 if (auto& info = Application::get().userInfo) info->zirvo = *remote;
             } else {
@@ -319,14 +310,8 @@ void ParseCloud::addToTranslateCommunity(
     callFunction("addToTranslateCommunity", body,
                  [callback = std::move(callback), key = record.keyName](const Reply& r) {
                      Localizer::TranslationReply reply;
-                     auto result = resultOf(r);
-                     if (result && result->is_object()) {
-                         auto flag = result->find("valueTranslated");
-                         reply.valueTranslated =
-                             flag != result->end() && flag->is_boolean() && flag->get<bool>();
-                     } else {
-                         print("addToTranslateCommunity failed for " + key);
-                     }
+                     reply.valueTranslated = translatedIn(r);
+                     if (r.isError) print("addToTranslateCommunity failed for " + key);
                      if (callback) callback(reply);
                  });
 }
@@ -336,4 +321,19 @@ Localizer::TranslationUpload ParseCloud::translationUpload() {
               std::function<void(const Localizer::TranslationReply&)> callback) {
         addToTranslateCommunity(record, std::move(callback));
     };
+}
+
+std::optional<std::int64_t> ParseCloud::balanceIn(const Reply& reply) {
+    auto result = resultOf(reply);
+    if (!result || !result->is_object()) return std::nullopt;
+    auto zirvo = result->find("zirvo");
+    if (zirvo == result->end()) return std::nullopt;
+    return wholeNumber(*zirvo);
+}
+
+bool ParseCloud::translatedIn(const Reply& reply) {
+    auto result = resultOf(reply);
+    if (!result || !result->is_object()) return false;
+    auto flag = result->find("valueTranslated");
+    return flag != result->end() && flag->is_boolean() && flag->get<bool>();
 }

@@ -14,6 +14,7 @@
 // the HTTP status (0 when there was none).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -92,4 +93,11 @@ class ParseCloud {
         std::function<void(const Localizer::TranslationReply&)> callback);
     // The same as the localizer import tool's upload.
     static Localizer::TranslationUpload translationUpload();
+
+    // What a reply says. A cloud function answers a JSON object whose
+    // `result` holds its answer: the balance of `result.zirvo` (a whole
+    // number or its text), and `result.valueTranslated`, true only when it
+    // is true. Nothing and false for an error reply or any other body.
+    static std::optional<std::int64_t> balanceIn(const Reply& reply);
+    static bool translatedIn(const Reply& reply);
 };

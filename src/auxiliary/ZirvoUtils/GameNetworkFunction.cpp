@@ -375,9 +375,9 @@ void GameNetworkFunction::finishTopList(std::function<void(const Cache&)> callba
         names[id] = {{"name", p.name}, {"time", p.time}};
     const json cache = {{"time", cache_.time}, {"data", cache_.data}};
     // Each save hands its file to the utilities, then the next follows 10 ms on.
-    for (auto [file, value] : {std::pair{playersFile, names}, std::pair{cacheFile, cache}})
-        saves_.addTask([file, value](Queue::Completion done) {
-            utils::saveData(value, file, false);
+    for (const auto& save : {std::pair{playersFile, names}, std::pair{cacheFile, cache}})
+        saves_.addTask([save](Queue::Completion done) {
+            utils::saveData(save.second, save.first, false);
             ManagedTimers::get().performWithDelay(10, done);
         });
     if (callback) callback(cache_);
