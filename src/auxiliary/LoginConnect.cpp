@@ -54,30 +54,41 @@ std::shared_ptr<engine::Text> text(engine::Group& parent, const std::string& s,
     return t;
 }
 
-engine::Bounds placePlate(engine::Group& panel, const std::shared_ptr<engine::Image>& plate,
-                          const Metrics& k) {
+// The plate on the content centre and the title group 2 m below its top;
+// gives the plate's bounds.
+engine::Bounds frame(engine::Group& panel, std::shared_ptr<engine::Image>& plate,
+                     std::shared_ptr<engine::Group>& title, const Metrics& k) {
+    plate = picture("bg_popup_login.png");
     if (!plate) throw zirvo::WidgetError("LoginConnect: no plate bg_popup_login.png");
     panel.insert(plate);
     plate->x = k.cx;
     plate->y = k.cy;
-    return plate->contentBounds();
+    const engine::Bounds bounds = plate->contentBounds();
+    title = engine::Group::create();
+    panel.insert(title);
+    title->x = k.cx;
+    title->y = bounds.yMin + 2 * k.m;
+    return bounds;
+}
+
+// A push button on a face of the login folder.
+std::shared_ptr<zirvo::ActionZoomButton> zoomButton(const std::string& face,
+                                                    zirvo::ActionZoomButtonParams p) {
+    p.normal = picture(face);
+    if (!p.normal) throw zirvo::WidgetError("Unknown state:normal");
+    return zirvo::ActionZoomButton::create(p);
 }
 
 // A push button with its label beside the face, offset from its centre.
 std::shared_ptr<zirvo::ActionZoomButton> iconButton(const std::string& face,
                                                     const std::string& label, float offset,
                                                     const Metrics& k) {
-    auto normal = picture(face);
-    if (!normal) throw zirvo::WidgetError("Unknown state:normal");
-    zirvo::ActionZoomButtonParams p;
-    p.normal = normal;
-    p.text = label;
-    p.font = k.medium;
-    p.fontSize = 0.75f * k.t;
-    p.textColor = kLabelColour;
-    p.labelOffsetX = offset;
-    p.skipAutoTextSize = true;
-    return zirvo::ActionZoomButton::create(p);
+    return zoomButton(face, {.text = label,
+                             .font = k.medium,
+                             .fontSize = 0.75f * k.t,
+                             .labelOffsetX = offset,
+                             .skipAutoTextSize = true,
+                             .textColor = kLabelColour});
 }
 
 }  // namespace
@@ -100,13 +111,7 @@ std::shared_ptr<const zirvo::ClassRecord> LoginFound::classOf() {
 std::shared_ptr<LoginConnect> LoginConnect::create() {
     const Metrics k = metrics();
     auto panel = std::make_shared<LoginConnect>();
-    panel->plate = picture("bg_popup_login.png");
-    const engine::Bounds plate = placePlate(*panel, panel->plate, k);
-
-    panel->title = engine::Group::create();
-    panel->insert(panel->title);
-    panel->title->x = k.cx;
-    panel->title->y = plate.yMin + 2 * k.m;
+    const engine::Bounds plate = frame(*panel, panel->plate, panel->title, k);
     auto first =
         text(*panel->title, "Connect to Keylark to play with other", k.medium, k.t, kTitleColour);
     first->y = -first->height() / 2;
@@ -148,13 +153,7 @@ std::shared_ptr<LoginConnect> LoginConnect::create() {
 std::shared_ptr<LoginFound> LoginFound::create(const LoginFoundParams& params) {
     const Metrics k = metrics();
     auto panel = std::make_shared<LoginFound>();
-    panel->plate = picture("bg_popup_login.png");
-    const engine::Bounds plate = placePlate(*panel, panel->plate, k);
-
-    panel->title = engine::Group::create();
-    panel->insert(panel->title);
-    panel->title->x = k.cx;
-    panel->title->y = plate.yMin + 2 * k.m;
+    const engine::Bounds plate = frame(*panel, panel->plate, panel->title, k);
     auto first = text(*panel->title, "We found an account!", k.regular, k.t, kTitleColour);
     first->y = -first->height() / 2;
     auto second = text(*panel->title, "Is that you?", k.regular, 2 * k.t / 3, kTitleColour);
@@ -175,14 +174,7 @@ std::shared_ptr<LoginFound> LoginFound::create(const LoginFoundParams& params) {
     panel->name->y = nameTop + panel->name->height() / 2;
 
     auto answer = [&](const char* face, const char* label) {
-        auto normal = picture(face);
-        if (!normal) throw zirvo::WidgetError("Unknown state:normal");
-        zirvo::ActionZoomButtonParams p;
-        p.normal = normal;
-        p.text = label;
-        p.font = k.regular;
-        p.fontSize = k.t;
-        auto b = zirvo::ActionZoomButton::create(p);
+        auto b = zoomButton(face, {.text = label, .font = k.regular, .fontSize = k.t});
         panel->insert(b);
         b->y = plate.yMax - 0.6f * k.m - b->height() / 2;
         return b;

@@ -9,7 +9,6 @@
 #include "engine/system/Files.h"
 #include "engine/system/NativeServices.h"
 #include "engine/system/SafePath.h"
-#include "online/OnlineSettings.h"
 
 namespace {
 
@@ -38,10 +37,6 @@ bool NetworkUtils::download(DownloadRequest request, std::function<void()> onSuc
         zirvo::print("NetworkUtils: refusing the file name \"" + request.fileName + "\"");
         return false;
     }
-    const OnlineSettings& online = OnlineSettings::get();
-    engine::DownloadOptions options;
-    options.timeoutMs = online.downloadTimeoutMs;
-    options.maxBytes = online.downloadMaxBytes;
     engine::Network::get().download(
         request.url, path->string(),
         [path = *path, onProgress = std::move(request.onProgress),
@@ -67,6 +62,6 @@ bool NetworkUtils::download(DownloadRequest request, std::function<void()> onSuc
             engine::NativeServices::get().showAlert("Error", "Download failed, please try again",
                                                     {"OK"}, {});
         },
-        options);
+        downloadOptions());
     return true;
 }

@@ -194,7 +194,7 @@ void FacebookManager::request(const std::string& tag, const std::string& path, c
                               RequestCallback callback) {
     pending_[tag] = std::move(callback);
     say("request " + tag);
-    plugin_->request(path, path == "me/feed" ? "POST" : "GET", argument, tag);
+    plugin_->request(path, "GET", argument, tag);
 }
 
 void FacebookManager::getMyInfo(RequestCallback callback) {

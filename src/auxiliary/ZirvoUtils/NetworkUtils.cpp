@@ -187,10 +187,6 @@ void PictureCache::startDownload(const std::string& name, const std::string& url
 
     const std::string file = fileNameOf(name);
     const auto path = engine::Directories::documents() / file;
-    const OnlineSettings& online = OnlineSettings::get();
-    engine::DownloadOptions options;
-    options.timeoutMs = online.downloadTimeoutMs;
-    options.maxBytes = online.downloadMaxBytes;
     std::weak_ptr<State> weak = state_;
     engine::Network::get().download(
         url, path.string(),
@@ -219,7 +215,15 @@ void PictureCache::startDownload(const std::string& name, const std::string& url
             if (handOver)
                 ManagedTimers::get().performWithDelay(state->options.handOverMs, handOver);
         },
-        options);
+        downloadOptions());
+}
+
+engine::DownloadOptions PictureCache::downloadOptions() {
+    const OnlineSettings& online = OnlineSettings::get();
+    engine::DownloadOptions options;
+    options.timeoutMs = online.downloadTimeoutMs;
+    options.maxBytes = online.downloadMaxBytes;
+    return options;
 }
 
 namespace {

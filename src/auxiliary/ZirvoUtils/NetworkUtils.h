@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ZirvoUtils/Queue.h"
+#include "engine/net/Network.h"
 #include "engine/system/Directories.h"
 
 namespace zirvo {
@@ -103,6 +104,10 @@ class PictureCache {
     // and whose value is an object; fields of the wrong kind keep their
     // defaults, and no picture is in flight in a new run.
     static std::map<std::string, PictureRecord> readRecords(const nlohmann::json& file);
+
+  protected:
+    // The time and size limits of the online settings.
+    static engine::DownloadOptions downloadOptions();
 
   private:
     struct State;
