@@ -138,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const SongData::CategoryMap* book = SongData::getData()) {
         require(app.songData.has_value());
         for (const auto& [name, songs] : *book)
-            for (const SongEntry* song : songs)
-                require(song >= app.songData->data() &&
-                        song < app.songData->data() + app.songData->size());
+            for (const auto& song : songs)
+                require(std::find(app.songData->begin(), app.songData->end(), song) !=
+                        app.songData->end());
     }
     return 0;
 }

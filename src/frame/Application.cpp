@@ -251,7 +251,7 @@ void Application::saveSettings(SaveCallback done) {
 }
 
 void Application::saveSongData(SaveCallback done) {
-    utils::saveData(songData ? json(*songData) : json::array(), songDataFile, true,
+    utils::saveData(songData ? songListJson(*songData) : json::array(), songDataFile, true,
                     std::move(done));
 }
 
@@ -292,7 +292,7 @@ void Application::loadSettings() {
 }
 
 void Application::loadSongData() {
-    songData = recordList<SongEntry>(protectedRecord(songDataFile));
+    songData = songList(protectedRecord(songDataFile));
 }
 
 void Application::loadFriendData() {

@@ -79,7 +79,7 @@ class Application {
     UserData userData;
     Settings settings;
     // Absent until their first load or query.
-    std::optional<std::vector<SongEntry>> songData;
+    std::optional<SongList> songData;
     std::optional<std::map<std::string, FriendEntry>> friendData;       // by social id
     std::optional<std::map<std::string, SongMaxScores>> songScoreData;  // by song id
     std::optional<std::map<std::string, std::vector<LeaderboardRecord>>> tempRecords;

@@ -51,13 +51,12 @@ std::optional<int> asInt(const json& v) {
     return static_cast<int>(*w);
 }
 
+// One element that is no text is left out, not the whole list.
 std::optional<std::vector<std::string>> asTextList(const json& v) {
     if (!v.is_array()) return std::nullopt;
     std::vector<std::string> out;
-    for (const auto& e : v) {
-        if (!e.is_string()) return std::nullopt;
-        out.push_back(e.get<std::string>());
-    }
+    for (const auto& e : v)
+        if (e.is_string()) out.push_back(e.get<std::string>());
     return out;
 }
 
@@ -441,4 +440,19 @@ void to_json(json& j, const FriendScore& r) {
     if (r.facebookId) j["facebookId"] = *r.facebookId;
     if (r.displayName) j["displayName"] = *r.displayName;
     j["score"] = r.score;
+}
+
+SongList songList(const json& j) {
+    SongList out;
+    if (!j.is_array()) return out;
+    for (const auto& e : j)
+        if (e.is_object()) out.push_back(std::make_shared<SongEntry>(e.get<SongEntry>()));
+    return out;
+}
+
+json songListJson(const SongList& songs) {
+    json out = json::array();
+    for (const auto& song : songs)
+        if (song) out.push_back(*song);
+    return out;
 }

@@ -6,6 +6,7 @@
 // read as numbers.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ struct SongEntry {
     std::optional<bool> tutorial;
     nlohmann::json extra = nlohmann::json::object();
 };
+
+// The catalogue. Its records are shared with the song book's lists, so a
+// catalogue replaced by a query or a reload never frees a record that a list
+// still shows.
+using SongList = std::vector<std::shared_ptr<SongEntry>>;
 
 struct CategoryEntry {
     std::string name;
@@ -166,3 +172,7 @@ std::map<std::string, T> recordMap(const nlohmann::json& j) {
         if (it->is_object()) out.emplace(it.key(), it->template get<T>());
     return out;
 }
+
+// The catalogue of a JSON list (entries that are no record are left out), and back.
+SongList songList(const nlohmann::json& j);
+nlohmann::json songListJson(const SongList& songs);

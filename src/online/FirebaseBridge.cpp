@@ -337,10 +337,10 @@ void FirebaseBridge::querySongList(std::function<void(bool)> callback) {
             if (callback) callback(false);
             return;
         }
-        auto songs = recordList<SongEntry>(r.result);
+        SongList songs = songList(r.result);
         for (auto& song : songs)
-            if (song.difficults)
-                song.availableLevels = Application::getAvailableLevel(*song.difficults);
+            if (song->difficults)
+                song->availableLevels = Application::getAvailableLevel(*song->difficults);
         auto& app = Application::get();
         app.songData = std::move(songs);
         app.saveSongData();

@@ -10,9 +10,6 @@ namespace {
 struct State {
     std::optional<std::vector<std::string>> catList;
     std::optional<SongData::CategoryMap> map;
-    // What the map was built from, to notice a replaced catalogue.
-    const SongEntry* builtFrom = nullptr;
-    std::vector<std::string> builtIds;
 };
 
 State& state() {
@@ -37,15 +34,6 @@ std::vector<std::string> buildCategoryList() {
         names.insert(names.end(), {"Popular Songs", "Classical Songs", "Christmas Carols"});
     }
     return names;
-}
-
-bool matchesCatalogue(const State& s) {
-    const auto& songs = Application::get().songData;
-    if (!songs || songs->size() != s.builtIds.size()) return false;
-    if (!songs->empty() && songs->data() != s.builtFrom) return false;
-    for (std::size_t i = 0; i < songs->size(); ++i)
-        if ((*songs)[i].songId != s.builtIds[i]) return false;
-    return true;
 }
 
 // A price that is no number leaves `price` absent and rides in `extra`.
@@ -83,30 +71,25 @@ void SongData::buildSongData() {
     CategoryMap map;
     for (const auto& name : getCatList())
         map[name];
-    std::vector<std::string> ids;
-    for (SongEntry& song : *app.songData) {
-        const std::string id = Application::removeInvalidSymbol(song.songId);
-        if (song.categories)
-            for (const auto& name : *song.categories)
-                map[name].push_back(&song);
+    for (const auto& song : *app.songData) {
+        if (!song) continue;
+        const std::string id = Application::removeInvalidSymbol(song->songId);
+        if (song->categories)
+            for (const auto& name : *song->categories)
+                map[name].push_back(song);
         if (app.topHitList &&
             std::find(app.topHitList->begin(), app.topHitList->end(), id) != app.topHitList->end())
-            map[topHits].push_back(&song);
-        if (isFree(song) || isOwned(song)) map[mySongs].push_back(&song);
+            map[topHits].push_back(song);
+        if (isFree(*song) || isOwned(*song)) map[mySongs].push_back(song);
         // The price as a number from now on; one that is none plays free.
-        song.extra.erase("price");
-        map[allSongs].push_back(&song);
-        ids.push_back(song.songId);
+        song->extra.erase("price");
+        map[allSongs].push_back(song);
     }
     s.map = std::move(map);
-    s.builtFrom = app.songData->data();
-    s.builtIds = std::move(ids);
 }
 
 const SongData::CategoryMap* SongData::getData() {
     auto& s = state();
-    // A replaced catalogue took the records the lists pointed at.
-    if (s.map && !matchesCatalogue(s)) s.map.reset();
     if (!s.map) buildSongData();
     return s.map ? &*s.map : nullptr;
 }

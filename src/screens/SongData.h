@@ -2,11 +2,13 @@
 // The song book's categories: the category list (names in display order) and
 // the category map (name to the songs shown under it, in catalogue order).
 //
-// The map's lists point at the records of the catalogue (`songData` of
+// The map's lists share the records of the catalogue (`songData` of
 // Application), so a field set through one list is seen through every other
-// list and through the catalogue. They are good until the catalogue is
-// replaced; getData() notices a replaced catalogue and builds the map again.
+// list and through the catalogue. A catalogue replaced later (a query, a
+// fallback load) leaves the lists holding the records they were built from
+// until the next buildSongData, which the backend bridge runs after each.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ class SongData {
     static constexpr const char* mySongs = "My Songs";
     static constexpr const char* topHits = "Top Hits";
 
-    using CategoryMap = std::map<std::string, std::vector<SongEntry*>>;
+    using CategoryMap = std::map<std::string, std::vector<std::shared_ptr<SongEntry>>>;
 
     // Built on the first call (or again with force) from the saved categories:
     // "All Songs", "My Songs", "Top Hits", then the backend's categories by
@@ -27,8 +29,8 @@ class SongData {
     // Rebuilds the map from the current catalogue; without a catalogue the map
     // stays as it was.
     static void buildSongData();
-    // The map, built first when there is none; null when there is no
-    // catalogue to build it from.
+    // The map of the last build, built first when no build has happened yet;
+    // null when there is no catalogue to build it from.
     static const CategoryMap* getData();
 
     // No price, or a price of 0.

@@ -258,12 +258,12 @@ TEST_F(ApplicationTest, EverySaveFileRoundTrips) {
          [](Application& a, Application::SaveCallback cb) { a.saveSettings(cb); }},
         {Application::songDataFile, true,
          [](Application& a) {
-             a.songData = recordList<SongEntry>(json::array(
+             a.songData = songList(json::array(
                  {{{"songId", "s1"}, {"title", "One"}, {"price", 20}, {"difficults", "12"}},
                   {{"songId", "s2"}, {"isReward", 1}, {"categories", {"Pop"}}}}));
          },
          [](Application& a) { a.songData.reset(); }, [](Application& a) { a.loadSongData(); },
-         [](Application& a) { return json(*a.songData); },
+         [](Application& a) { return songListJson(*a.songData); },
          [](Application& a, Application::SaveCallback cb) { a.saveSongData(cb); }},
         {Application::friendDataFile, true,
          [](Application& a) {
@@ -331,7 +331,7 @@ TEST_F(ApplicationTest, ProtectedFilesThatFailTheirCheckLoadEmpty) {
     app().userData.zirvo = 999;
     app().userData.firebaseId = "u";
     app().saveUserData();
-    app().songData = recordList<SongEntry>(json::array({{{"songId", "s"}}}));
+    app().songData = songList(json::array({{{"songId", "s"}}}));
     app().saveSongData();
     const std::string user = readDoc(Application::userDataFile);
     const std::string songs = readDoc(Application::songDataFile);

@@ -24,7 +24,7 @@ class CatalogueTest : public OnlineTest {
     static std::vector<std::string> allSongIds() {
         std::vector<std::string> ids;
         if (auto* map = SongData::getData())
-            for (const SongEntry* s : map->at(SongData::allSongs))
+            for (const auto& s : map->at(SongData::allSongs))
                 ids.push_back(s->songId);
         return ids;
     }
@@ -44,8 +44,8 @@ TEST_F(CatalogueTest, TheCatalogueIsQueriedAtMostEveryThirtyMinutes) {
     EXPECT_EQ(getSongList(), true);
     EXPECT_EQ(allSongIds(), (std::vector<std::string>{"a", "b"}));
     ASSERT_TRUE(app().songData);
-    EXPECT_EQ(app().songData->at(0).availableLevels, (std::vector<int>{1, 3}));
-    EXPECT_FALSE(app().songData->at(1).availableLevels);
+    EXPECT_EQ(app().songData->at(0)->availableLevels, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(app().songData->at(1)->availableLevels);
 
     // Within 1800 s: no query and the lists stay as they were built.
     backend->answer(op::getSongList, {{"result", json::array({song("c")})}});
@@ -62,15 +62,15 @@ TEST_F(CatalogueTest, TheCatalogueIsQueriedAtMostEveryThirtyMinutes) {
     app().songData.reset();
     app().loadSongData();
     ASSERT_EQ(app().songData->size(), 1u);
-    EXPECT_EQ(app().songData->at(0).songId, "c");
+    EXPECT_EQ(app().songData->at(0)->songId, "c");
 }
 
 TEST_F(CatalogueTest, AFailedQueryFallsBackToTheSavedCatalogueAndStillWaits) {
     const json failures[] = {{{"isError", true}}, {{"result", "not a list"}}};
     for (const auto& failure : failures) {
-        app().songData = std::vector<SongEntry>{json(song("saved")).get<SongEntry>()};
+        app().songData = songList(json::array({song("saved")}));
         app().saveSongData();
-        app().songData = std::vector<SongEntry>{json(song("in memory")).get<SongEntry>()};
+        app().songData = songList(json::array({song("in memory")}));
         app().lastUpdateSongs.reset();
         backend->answer(op::getSongList, failure);
 

@@ -51,7 +51,7 @@ TEST_F(OnlineTest, ANewPlayerGetsTheCatalogueAndPlaysTheFirstSong) {
     EXPECT_EQ(user.purchasedSongs->at(0), first.songId);
     const auto& mine = lists->at(SongData::mySongs);
     EXPECT_TRUE(std::any_of(mine.begin(), mine.end(),
-                            [&](const SongEntry* s) { return s->songId == first.songId; }));
+                            [&](const auto& s) { return s->songId == first.songId; }));
 
     std::optional<std::string> url;
     ASSERT_TRUE(first.filePath);

@@ -10,12 +10,12 @@ namespace {
 
 class SongDataTest : public OnlineTest {
   protected:
-    void catalogue(const json& songs) { app().songData = recordList<SongEntry>(songs); }
+    void catalogue(const json& songs) { app().songData = songList(songs); }
     static std::vector<std::string> ids(const std::string& category) {
         std::vector<std::string> out;
         const auto* map = SongData::getData();
         if (!map || !map->count(category)) return out;
-        for (const SongEntry* s : map->at(category))
+        for (const auto& s : map->at(category))
             out.push_back(s->songId);
         return out;
     }
@@ -91,10 +91,10 @@ TEST_F(SongDataTest, SongsAreListedByCategoryOwnershipAndTopHits) {
     EXPECT_EQ(ids("Remix"), std::vector<std::string>{"priced"});
 
     const auto& songs = *app().songData;
-    EXPECT_EQ(songs[0].price, 50);
-    EXPECT_EQ(songs[2].price, 0);
-    EXPECT_FALSE(songs[4].price);  // plays free from now on
-    EXPECT_FALSE(songs[4].extra.contains("price"));
+    EXPECT_EQ(songs[0]->price, 50);
+    EXPECT_EQ(songs[2]->price, 0);
+    EXPECT_FALSE(songs[4]->price);  // plays free from now on
+    EXPECT_FALSE(songs[4]->extra.contains("price"));
 
     // Without a purchased list nothing is owned.
     app().userData.purchasedSongs.reset();
@@ -109,22 +109,44 @@ TEST_F(SongDataTest, ListsShareTheCataloguesRecords) {
     ASSERT_TRUE(map);
     map->at("Popular Songs").at(0)->requirePurchase = true;
     EXPECT_EQ(map->at("All Songs").at(0)->requirePurchase, true);
-    EXPECT_EQ(app().songData->at(0).requirePurchase, true);
+    EXPECT_EQ(app().songData->at(0)->requirePurchase, true);
 }
 
-TEST_F(SongDataTest, AReplacedCatalogueIsNeverReadThroughOldLists) {
+TEST_F(SongDataTest, TheMapIsTheLastBuildsUntilTheNextBuild) {
     EXPECT_EQ(SongData::getData(), nullptr);  // no catalogue, no map
 
     catalogue(json::array({{{"songId", "a"}}, {{"songId", "b"}}}));
-    EXPECT_EQ(ids("All Songs"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ids("All Songs"), (std::vector<std::string>{"a", "b"}));  // the first build
 
-    // Replaced behind the map's back: the next read builds from the new one.
+    // A replaced catalogue shows only after the next build: reading the map
+    // never builds it again on its own.
     catalogue(json::array({{{"songId", "c"}}, {{"songId", "d"}}}));
+    EXPECT_EQ(ids("All Songs"), (std::vector<std::string>{"a", "b"}));
+    SongData::buildSongData();
     EXPECT_EQ(ids("All Songs"), (std::vector<std::string>{"c", "d"}));
 
-    // Without a catalogue a build keeps the map, but it is not handed out
-    // once its records are gone.
+    // Without a catalogue a build keeps the map as it was.
     app().songData.reset();
     SongData::buildSongData();
-    EXPECT_EQ(SongData::getData(), nullptr);
+    EXPECT_EQ(ids("All Songs"), (std::vector<std::string>{"c", "d"}));
+}
+
+// A song book left open while a query fails and "Songs.data" is loaded in
+// place of the catalogue: the list it holds still reads its own records (the
+// sanitizer build checks that nothing freed is read).
+TEST_F(SongDataTest, AListOutlivesTheCatalogueItWasBuiltFrom) {
+    catalogue(json::array({{{"songId", "held"}, {"title", "Held"}, {"categories", {"Pop"}}}}));
+    SongData::buildSongData();
+    const auto held = SongData::getData()->at("Pop");  // what a screen keeps showing
+
+    app().songData = songList(json::array({{{"songId", "other"}}}));
+    app().saveSongData();
+    app().songData.reset();
+    app().loadSongData();  // the fallback load replaces every record
+
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0]->songId, "held");
+    EXPECT_EQ(held[0]->title, "Held");
+    held[0]->requirePurchase = true;  // still writable, and seen by nobody else now
+    EXPECT_FALSE(app().songData->at(0)->requirePurchase);
 }
