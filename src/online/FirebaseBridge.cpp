@@ -113,8 +113,15 @@ void FirebaseBridge::call(const char* operation, const json& argument,
 void FirebaseBridge::getAllUserInfo(std::function<void()> completion) {
     auto& app = Application::get();
     if (!app.userData.firebaseId) return;
-    call(op::getUserInfoById, *app.userData.firebaseId, [this, completion](const BackendReply& r) {
+    const std::string asked = *app.userData.firebaseId;
+    call(op::getUserInfoById, asked, [this, asked, completion](const BackendReply& r) {
         OnlineDialogs::hideIndicator();
+        // A refresh that comes back after a log-out or another sign-in belongs
+        // to a player who is no longer here.
+        if (!isCurrentPlayer(asked)) {
+            print("getUserInfoById answered for a player who left; dropped");
+            return;
+        }
         auto user = r.result.is_object() ? r.result.find("user") : r.result.end();
         if (!r.result.is_object() || user == r.result.end() || !user->is_object()) {
             print("getUserInfoById gave no user");
@@ -163,6 +170,10 @@ void FirebaseBridge::getAllUserInfo(std::function<void()> completion) {
     });
 }
 
+bool FirebaseBridge::isCurrentPlayer(const std::string& firebaseId) {
+    return Application::get().userData.firebaseId == firebaseId;
+}
+
 void FirebaseBridge::giveBack(std::int64_t amount) {
     auto& app = Application::get();
     app.userData.zirvo = clampedDifference(app.getUserZirvo(), amount);
@@ -182,26 +193,31 @@ void FirebaseBridge::updateZirvo(std::int64_t amount, std::function<void(bool)> 
         return;
     }
     app.userData.zirvo = total;
-    app.saveUserData();
 
     if (!app.checkSignedInUser()) {
-        // Nobody to tell: a spend cannot be made good, so it does not happen.
-        if (amount < 0) {
-            giveBack(amount);
-            done(false);
-        } else {
-            done(true);
-        }
+        // Nobody to tell: the change is the device's alone, and it stands
+        // once it is saved.
+        app.saveUserData([done](bool saved) { done(saved); });
         return;
     }
-    call(op::updateZirvo, {{"uid", uidOf(app.userData)}, {"amount", amount}},
-         [this, amount, done, showErrors](const BackendReply& r) {
+    app.saveUserData();
+    // Answers may come in any order: each call has its number, so that a
+    // refusal knows whether an answer has set the balance since it was made.
+    const std::uint64_t number = ++zirvoCalls_;
+    const std::string asked = *app.userData.firebaseId;
+    call(op::updateZirvo, {{"uid", asked}, {"amount", amount}},
+         [this, amount, done, showErrors, number, asked](const BackendReply& r) {
+             if (!isCurrentPlayer(asked)) {
+                 print("updateZirvo answered for a player who left; dropped");
+                 return;
+             }
              auto& app = Application::get();
              if (!r.isError) {
                  auto balance = r.zirvoNumber();
                  if (balance && *balance >= 0) {
                      app.userData.zirvo = *balance;
                      app.saveUserData();
+                     balanceSetAt_ = zirvoCalls_;
                      done(true);
                      return;
                  }
@@ -213,7 +229,9 @@ void FirebaseBridge::updateZirvo(std::int64_t amount, std::function<void(bool)> 
              } else if (showErrors) {
                  showQueryError();
              }
-             if (amount < 0) giveBack(amount);
+             // A balance the backend gave since this call was made already
+             // leaves this spend out.
+             if (amount < 0 && balanceSetAt_ < number) giveBack(amount);
              done(false);
          });
 }
@@ -226,12 +244,16 @@ void FirebaseBridge::updateScore(const ScoreUpdate& u) {
     const std::int64_t best = entry.score(u.difficult).value_or(0);
     auto send = [&](std::int64_t score) {
         if (!app.userData.firebaseId) return;
+        const std::string asked = *app.userData.firebaseId;
         call(op::updateScore,
-             {{"score", score},
-              {"uid", *app.userData.firebaseId},
-              {"songId", u.songId},
-              {"difficult", u.difficult}},
-             logReply("updateScore"));
+             {{"score", score}, {"uid", asked}, {"songId", u.songId}, {"difficult", u.difficult}},
+             [asked](const BackendReply& r) {
+                 if (!isCurrentPlayer(asked)) {
+                     print("updateScore answered for a player who left; dropped");
+                     return;
+                 }
+                 print(std::string("updateScore") + (r.isError ? ": error" : ": done"));
+             });
     };
     if (u.score > best) {
         entry.setScore(u.difficult, u.score);

@@ -45,15 +45,18 @@ class FirebaseBridge {
     // Merges the backend's record into the device's: higher best scores win
     // on both sides, unlocked songs are the union, the name is the backend's
     // (not for an anonymous player), and the backend's balance is fetched
-    // when the two differ. Without a signed-in player, or without a user in
-    // the reply, nothing follows and the completion is not called.
+    // when the two differ. Without a signed-in player, without a user in the
+    // reply, or when the player has changed before the reply came, nothing
+    // follows and the completion is not called.
     void getAllUserInfo(std::function<void()> completion = {});
-    // Changes the balance by a whole number (negative to spend). The callback
-    // gets true once the change is made (and, when signed in, the backend
-    // agreed), false when it is refused or fails; a refused or failed spend,
-    // and a spend while signed out, gives the gems back. A balance that would
-    // go below 0 always shows "Do not enough zirvo"; with showErrors the
-    // backend's refusal and errors show dialogs too.
+    // Changes the balance by a whole number (negative to spend). Signed in,
+    // the callback gets true once the backend agreed (its balance replaces the
+    // device's), false when it refused or failed; a refused or failed spend
+    // gives the gems back unless an answer has set the balance since the call
+    // was made. Signed out, the callback gets whether the change was
+    // saved. An answer for a player who has left is dropped. A balance that
+    // would go below 0 always shows "Do not enough zirvo"; with showErrors
+    // the backend's refusal and errors show dialogs too.
     void updateZirvo(std::int64_t amount, std::function<void(bool)> callback = {},
                      bool showErrors = false);
 
@@ -120,10 +123,15 @@ class FirebaseBridge {
     void call(const char* operation, const nlohmann::json& argument,
               std::function<void(const BackendReply&)> handler = {});
     void giveBack(std::int64_t amount);
+    // Whether the player signed in now is the one a request was made for.
+    static bool isCurrentPlayer(const std::string& firebaseId);
     void sendExp(std::int64_t amount, bool retry, std::function<void()> completion);
 
     std::shared_ptr<CloudBackend> backend_;
     DevBackend* dev_ = nullptr;
+    // Gem calls are numbered: the last number given, and the last number
+    // given when an answer last set the balance.
+    std::uint64_t zirvoCalls_ = 0, balanceSetAt_ = 0;
     // Replies that arrive after the bridge is gone find this expired.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

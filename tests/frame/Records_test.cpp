@@ -68,3 +68,15 @@ TEST(Records, ListsAndMapsOfTheWrongShapeAreEmpty) {
     EXPECT_FALSE(entry.records.has_value());
     EXPECT_EQ(json(entry), (json{{"records", "none"}}));
 }
+
+// A backend list with one element that is no text keeps its other ids.
+TEST(Records, TextListsLeaveOutWhatIsNoText) {
+    const json ids = json::array({"a", 7, nullptr, "b", json::object()});
+    const std::vector<std::string> kept{"a", "b"};
+    const json owned = {{"purchasedSongs", ids}}, listed = {{"categories", ids}};
+    EXPECT_EQ(owned.get<UserData>().purchasedSongs, kept);
+    EXPECT_EQ(owned.get<BackendUser>().purchasedSongs, kept);
+    EXPECT_EQ(listed.get<SongEntry>().categories, kept);
+    const json notAList = {{"categories", "Pop"}};
+    EXPECT_FALSE(notAList.get<SongEntry>().categories.has_value());
+}

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "ScriptedBackend.h"
-#include "online/Analytics.h"
 #include "engine/core/Clock.h"
 #include "engine/net/Network.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/system/System.h"
 #include "frame/GameFixture.h"
 #include "frame/Localizer.h"
+#include "online/Analytics.h"
 #include "online/DebugData.h"
 #include "online/DownloadManager.h"
 #include "online/FacebookV4Manager.h"

@@ -36,6 +36,12 @@ class ScriptedBackend final : public CloudBackend {
             next();
         }
     }
+    // Delivers one held reply: the index-th of those still waiting.
+    void releaseOne(std::size_t index) {
+        auto next = std::move(waiting_.at(index));
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
+        next();
+    }
     std::size_t waiting() const { return waiting_.size(); }
 
     void call(const std::string& operation, const nlohmann::json& argument,

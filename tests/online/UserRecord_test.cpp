@@ -187,7 +187,7 @@ TEST_F(UserRecordTest, GemUpdates) {
          FirebaseBridge::queryError},
         {"spend without a balance", true, -30, json::object(), false, false, 100, std::nullopt},
         {"reward failed", true, 20, json{{"isError", true}}, false, false, 120, std::nullopt},
-        {"spend signed out", false, -30, std::nullopt, true, false, 100, std::nullopt},
+        {"spend signed out", false, -30, std::nullopt, true, true, 70, std::nullopt},
         {"reward signed out", false, 20, std::nullopt, true, true, 120, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -215,18 +215,152 @@ TEST_F(UserRecordTest, GemUpdates) {
     }
 }
 
-TEST_F(UserRecordTest, OverlappingGemUpdatesTakeTheAnswersInTheirOrder) {
+TEST_F(UserRecordTest, ASpendSignedOutAnswersWithTheSave) {
+    app().userData.firebaseId.reset();
+    engine::Files::setWriteFaultHook(
+        [](engine::Files::WriteStep step) { return step == engine::Files::WriteStep::Rename; });
+    std::optional<bool> result;
+    bridge().updateZirvo(-30, [&](bool ok) { result = ok; });
+    EXPECT_EQ(result, false);
+    EXPECT_EQ(app().getUserZirvo(), 70);  // the device's change stays for this run
+}
+
+// Two spends from 100, of 5 and 40: the backend answers 95 and 55. Each
+// answer, in whatever order it comes, replaces the balance as it arrives.
+TEST_F(UserRecordTest, OverlappingGemAnswersReplaceTheBalanceAsTheyArrive) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> releases;  // which waiting reply goes next
+        std::vector<std::int64_t> after;    // the balance after each
+    };
+    const Case cases[] = {
+        {"in order", {0, 0}, {95, 55}},
+        {"out of order", {1, 0}, {55, 95}},
+    };
     backend->hold(op::updateZirvo);
-    int n = 0;
-    backend->answerWith(op::updateZirvo, [&](const json&) {
-        return std::optional(json{{"zirvo", ++n == 1 ? 90 : 60}});
+    backend->answerWith(op::updateZirvo, [](const json& arg) {
+        return std::optional(json{{"zirvo", arg["amount"] == -5 ? 95 : 55}});
     });
+    for (const auto& c : cases) {
+        app().userData.zirvo = 100;
+        std::vector<bool> results;
+        bridge().updateZirvo(-5, [&](bool ok) { results.push_back(ok); });
+        bridge().updateZirvo(-40, [&](bool ok) { results.push_back(ok); });
+        EXPECT_EQ(app().getUserZirvo(), 55) << c.name;  // both changed the device at once
+        ASSERT_EQ(backend->waiting(), 2u) << c.name;
+        for (std::size_t i = 0; i < c.releases.size(); ++i) {
+            backend->releaseOne(c.releases[i]);
+            EXPECT_EQ(app().getUserZirvo(), c.after[i]) << c.name << ", reply " << i;
+            EXPECT_EQ(savedUser().zirvo, c.after[i]) << c.name << ", reply " << i;
+        }
+        EXPECT_EQ(results, (std::vector<bool>{true, true})) << c.name;
+    }
+}
+
+// A refused spend gives its gems back only while no answer has set the
+// balance since the spend was asked for: such a balance already leaves it out.
+TEST_F(UserRecordTest, ARefusedSpendGivesItsGemsBackOnlyOverTheDevicesOwnBalance) {
+    struct Case {
+        const char* name;
+        std::int64_t firstAmount, secondAmount;
+        json firstReply, secondReply;
+        std::vector<std::size_t> releases;
+        std::vector<std::int64_t> after;
+    };
+    const Case cases[] = {
+        // From 100: -10 refused, -30 taken (the backend holds 70).
+        {"refusal first", -10, -30, {{"zirvo", -1}}, {{"zirvo", 70}}, {0, 0}, {70, 70}},
+        {"refusal after the later answer",
+         -10,
+         -30,
+         {{"zirvo", -1}},
+         {{"zirvo", 70}},
+         {1, 0},
+         {70, 70}},
+        {"error after the later answer",
+         -10,
+         -30,
+         {{"isError", true}},
+         {{"zirvo", 70}},
+         {1, 0},
+         {70, 70}},
+        // From 100: -10 taken (90), -30 refused.
+        {"refusal after the earlier answer",
+         -10,
+         -30,
+         {{"zirvo", 90}},
+         {{"zirvo", -1}},
+         {0, 0},
+         {90, 90}},
+        {"refusal before the earlier answer",
+         -10,
+         -30,
+         {{"zirvo", 90}},
+         {{"zirvo", -1}},
+         {1, 0},
+         {90, 90}},
+    };
+    backend->hold(op::updateZirvo);
+    for (const auto& c : cases) {
+        app().userData.zirvo = 100;
+        const Case* current = &c;
+        backend->answerWith(op::updateZirvo, [current](const json& arg) {
+            return std::optional(arg["amount"] == current->firstAmount ? current->firstReply
+                                                                       : current->secondReply);
+        });
+        bridge().updateZirvo(c.firstAmount);
+        bridge().updateZirvo(c.secondAmount);
+        ASSERT_EQ(backend->waiting(), 2u) << c.name;
+        for (std::size_t i = 0; i < c.releases.size(); ++i) {
+            backend->releaseOne(c.releases[i]);
+            EXPECT_EQ(app().getUserZirvo(), c.after[i]) << c.name << ", reply " << i;
+        }
+    }
+    // Alone, a refused spend is given back.
+    app().userData.zirvo = 100;
+    backend->answer(op::updateZirvo, {{"zirvo", -1}});
     bridge().updateZirvo(-10);
-    bridge().updateZirvo(-30);
-    EXPECT_EQ(app().getUserZirvo(), 60);  // both changed the device at once
-    ASSERT_EQ(backend->waiting(), 2u);
     backend->release();
-    EXPECT_EQ(app().getUserZirvo(), 60);
+    EXPECT_EQ(app().getUserZirvo(), 100);
+}
+
+// Replies that come back after a log-out or another sign-in belong to a
+// player who has left: they change nothing of the one here now.
+TEST_F(UserRecordTest, RepliesForAPlayerWhoLeftAreDropped) {
+    backendUser({{"firebaseId", "fb-1"},
+                 {"zirvo", 900},
+                 {"displayName", "Old"},
+                 {"purchasedSongs", {"old-song"}}},
+                json::array({{{"songId", "old"}, {"hardScore", 5000}}}));
+    backend->answer(op::updateZirvo, {{"zirvo", 900}});
+    backend->answer(op::updateScore, json::object());
+    backend->hold(op::getUserInfoById);
+    backend->hold(op::updateZirvo);
+    backend->hold(op::updateScore);
+    app().userData.playedSongs["mine"].easyScore = 10;
+    bool completed = false;
+    bridge().getAllUserInfo([&] { completed = true; });
+    bridge().updateZirvo(50);
+    bridge().updateScore({"mine", 1, 20});
+    ASSERT_EQ(backend->waiting(), 3u);
+
+    // The player changes: another account signs in with its own record.
+    signIn("fb-2", Application::googleProvider);
+    app().userData.zirvo = 100;
+    app().userData.displayName = "New";
+    app().userData.purchasedSongs.reset();
+    app().userData.playedSongs.clear();
+    app().saveUserData();
+    backend->release();
+
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(app().lastUpdateUser);
+    for (const UserData& u : {app().userData, savedUser()}) {
+        EXPECT_EQ(u.zirvo, 100);
+        EXPECT_EQ(u.displayName, "New");
+        EXPECT_FALSE(u.purchasedSongs);
+        EXPECT_TRUE(u.playedSongs.empty());
+    }
 }
 
 TEST_F(UserRecordTest, ScoresPlayedHereAreSentWhenTheyAreNewBests) {
