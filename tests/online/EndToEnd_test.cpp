@@ -9,13 +9,46 @@
 
 using nlohmann::json;
 
-// A first run on this machine: no cloud backend, so the development backend
-// answers, and the song comes from the development data through the network
-// layer.
+namespace {
+
+// The development backend with a balance of its own, as a real backend keeps
+// one: the user record carries it and gem updates answer it.
+class BalanceKeepingBackend final : public CloudBackend {
+  public:
+    explicit BalanceKeepingBackend(std::int64_t balance) : balance(balance) {}
+    void call(const std::string& operation, const json& argument,
+              BackendCallback callback) override {
+        if (operation == backendop::updateZirvo) {
+            ++gemCalls;
+            balance += argument.value("amount", std::int64_t{0});
+            BackendReply reply;
+            reply.zirvo = balance;
+            if (callback) callback(reply);
+            return;
+        }
+        dev.call(operation, argument, [this, operation, callback](const BackendReply& r) {
+            BackendReply reply = r;
+            if (operation == backendop::getUserInfoById && reply.result.contains("user"))
+                reply.result["user"]["zirvo"] = balance;
+            if (callback) callback(reply);
+        });
+    }
+    DevBackend dev;
+    std::int64_t balance;
+    int gemCalls = 0;
+};
+
+}  // namespace
+
+// A first run on this machine: the development backend answers (with a gem
+// balance of its own), and the song comes from the development data through
+// the network layer.
 TEST_F(OnlineTest, ANewPlayerGetsTheCatalogueAndPlaysTheFirstSong) {
     engine::testing::Harness harness;
+    auto backend = std::make_shared<BalanceKeepingBackend>(240);
+    setCloudBackendPlugin(backend);
+    engine::System::get().set(engine::Capability::CloudBackend, true);
     auto& bridge = FirebaseBridge::get();
-    ASSERT_NE(bridge.devBackend(), nullptr);
 
     // The anonymous sign-in writes what a sign-in writes, then refreshes.
     std::optional<BackendReply> signIn;
@@ -30,7 +63,10 @@ TEST_F(OnlineTest, ANewPlayerGetsTheCatalogueAndPlaysTheFirstSong) {
     bool refreshed = false;
     bridge.getAllUserInfo([&] { refreshed = true; });
     EXPECT_TRUE(refreshed);  // inside the call, gem check included
-    EXPECT_EQ(app().getUserZirvo(), 100);
+    // The balances differed: the backend's was fetched and replaced the device's.
+    EXPECT_EQ(backend->gemCalls, 1);
+    EXPECT_EQ(app().getUserZirvo(), 240);
+    EXPECT_EQ(savedUser().zirvo, 240);
     EXPECT_EQ(user.displayName, "Guest");
 
     std::optional<bool> fresh;
