@@ -61,6 +61,19 @@ bool isHeaderValue(std::string_view s) {
                         [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
+// An https address never lets a redirect take it down to plain http.
+const char* redirectProtocols(std::string_view url) {
+    const auto colon = url.find(':');
+    const bool secure =
+        colon != std::string_view::npos && equalsNoCase(url.substr(0, colon), "https");
+    return secure ? "https" : "http,https";
+}
+
+std::string& testTrust() {
+    static std::string file;
+    return file;
+}
+
 std::string randomHex() {
     static std::mt19937_64 rng{std::random_device{}()};
     char buf[17];
@@ -242,25 +255,28 @@ bool Network::Impl::setup(Transfer& t, const std::string& url, const Headers& he
     const long connectMs =
         timeoutMs > 0 ? std::min(timeoutMs, kConnectTimeoutMs) : kConnectTimeoutMs;
     // Every option that keeps a transfer safe must take, or the transfer does not run.
-    bool set = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file") == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(timeoutMs, 0L)) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_PRIVATE, &t) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onWrite) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_WRITEDATA, &t) == CURLE_OK &&
-               curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList) == CURLE_OK;
+    bool set =
+        curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file") == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols(url)) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(timeoutMs, 0L)) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &t) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onWrite) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList) == CURLE_OK;
     if (set && t.maxBytes > 0)
         set = curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes)) ==
               CURLE_OK;
+    if (set && !testTrust().empty())
+        set = curl_easy_setopt(e, CURLOPT_CAINFO, testTrust().c_str()) == CURLE_OK;
     if (!set) t.localError = "cannot configure the transfer";
     return set;
 }
@@ -369,8 +385,10 @@ void Network::Impl::finishDownload(Transfer& t, CURLcode result, long status, cu
     if (status > 0) t.bodyStarted = true;
     queueProgress(t);
 
+    // Only a whole reply is a download: no range is ever asked for, so a 206
+    // (or any other status) is no success.
     std::string error;
-    if (status > 0 && (status < 200 || status >= 300))
+    if (status > 0 && status != 200)
         error = "HTTP status " + std::to_string(status);
     else if (!t.localError.empty())
         error = t.localError;
@@ -587,6 +605,10 @@ static std::shared_ptr<Network>& slot() {
 Network& Network::get() {
     if (!slot()) slot() = std::make_shared<Network>();
     return *slot();
+}
+
+void Network::trustForTests(std::string pemFile) {
+    testTrust() = std::move(pemFile);
 }
 
 void Network::install(std::shared_ptr<Network> network) {

@@ -3,8 +3,9 @@
 // Nothing blocks: the loop calls poll() once a frame, and every callback and
 // listener runs from poll(), on the loop's thread, never inside libcurl.
 //
-// Only http, https and file URLs are allowed (redirects: http and https only);
-// TLS certificates and host names are always verified.
+// Only http, https and file URLs are allowed. Redirects go to http or https
+// only, and from an https address to https only. TLS certificates and host
+// names are always verified.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,7 +80,8 @@ class Network {
     RequestId request(Request request, ResponseCallback callback);
 
     // The body goes to a temporary file beside the destination, which is moved
-    // onto the destination only when the transfer completed with a 2xx status.
+    // onto the destination only when the whole reply came with status 200
+    // (its announced length, when there is one, met).
     RequestId download(std::string url, std::string destinationPath, DownloadListener listener,
                        DownloadOptions options = {});
 
@@ -103,6 +105,10 @@ class Network {
     static Network& get();
     static void install(std::shared_ptr<Network> network);
     static void reset();
+
+    // Tests trust their own certificate (a PEM file) in place of the
+    // system's; empty: the system's again.
+    static void trustForTests(std::string pemFile);
 
   private:
     struct Impl;

@@ -57,6 +57,17 @@ class LoopbackServer {
         svr_.Get("/redirect", [](const Request&, Response& res) { res.set_redirect("/hello"); });
         svr_.Get("/redirect-data",
                  [](const Request&, Response& res) { res.set_redirect("/data/1000"); });
+        // To the address in the query's "url".
+        svr_.Get("/to", [](const Request& req, Response& res) {
+            res.set_redirect(req.get_param_value("url"));
+        });
+        // Part of a body, as a range request would get it.
+        svr_.Get("/partial", [](const Request&, Response& res) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes 0-99/1000");
+            res.set_content(pattern(100), "application/octet-stream");
+        });
+        svr_.Get("/no-content", [](const Request&, Response& res) { res.status = 204; });
         svr_.Get("/redirect-file",
                  [](const Request&, Response& res) { res.set_redirect("file:///etc/hostname"); });
         // Nothing until the client gave up (or the server stops).

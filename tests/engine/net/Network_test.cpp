@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -205,6 +206,8 @@ TEST_F(NetworkTest, DownloadKeepsOnlyCompleteSuccessfulReplies) {
         {"over the cap", "/data/5000", 1000, 10000, 200, std::nullopt, "cap"},
         {"over the cap, no length", "/stream/5000", 1000, 10000, 200, std::nullopt, "cap"},
         {"redirect to a local file", "/redirect-file", 0, 10000, 302, std::nullopt, ""},
+        {"part of a body", "/partial", 0, 10000, 206, std::nullopt, "206"},
+        {"no content", "/no-content", 0, 10000, 204, std::nullopt, "204"},
     };
     const fs::path dest = dir / "song.mid";
     for (const auto& c : cases) {
@@ -379,6 +382,11 @@ void writeSelfSignedCertificate(const fs::path& certPath, const fs::path& keyPat
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
+    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name,
+                                              const_cast<char*>("IP:127.0.0.1"));
+    ASSERT_TRUE(san);
+    X509_add_ext(cert, san, -1);
+    X509_EXTENSION_free(san);
     ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
     std::FILE* c = std::fopen(certPath.c_str(), "w");
     std::FILE* k = std::fopen(keyPath.c_str(), "w");
@@ -406,6 +414,44 @@ TEST_F(NetworkTest, HttpsRefusesAnUntrustedCertificate) {
     ASSERT_TRUE(rec.ended().has_value());
     EXPECT_TRUE(rec.ended()->isError);
     EXPECT_FALSE(fs::exists(dir / "f"));
+    net.reset();  // before the server goes
+}
+
+// With the test's certificate trusted: an https address may be redirected to
+// https, never down to plain http.
+TEST_F(NetworkTest, HttpsIsNeverRedirectedToHttp) {
+    const fs::path cert = dir / "cert.pem", key = dir / "key.pem";
+    writeSelfSignedCertificate(cert, key);
+    nettest::LoopbackServer tls(cert.c_str(), key.c_str());
+    Network::trustForTests(cert.string());
+    struct Case {
+        const char* name;
+        std::string url;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"https", tls.url("/hello"), true},
+        {"https to https", tls.url("/redirect"), true},
+        {"https to http", tls.url("/to?url=" + server.url("/hello")), false},
+        {"http to https", server.url("/to?url=" + tls.url("/hello")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Response r = fetch({.url = c.url});
+        EXPECT_EQ(r.ok(), c.ok) << r.errorMessage;
+        if (c.ok) {
+            EXPECT_EQ(r.body, "hello");
+        }
+        Recorder rec;
+        const fs::path dest = dir / "f";
+        net->download(c.url, dest.string(), rec.listener());
+        ASSERT_TRUE(net->waitIdle(10000));
+        ASSERT_TRUE(rec.ended().has_value());
+        EXPECT_EQ(rec.ended()->isError, !c.ok) << rec.ended()->errorMessage;
+        EXPECT_EQ(fs::exists(dest), c.ok);
+        fs::remove(dest);
+    }
+    Network::trustForTests("");
     net.reset();  // before the server goes
 }
 
