@@ -221,6 +221,18 @@ std::string Application::removeInvalidSymbol(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> Application::songFileName(std::string_view songId) {
+    std::string name = removeInvalidSymbol(songId);
+    if (!engine::isSafeId(name)) return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> Application::coverFileName(std::string_view songId) {
+    auto name = songFileName(songId);
+    if (!name) return std::nullopt;
+    return *name + "_cover.jpg";
+}
+
 std::string Application::replacePhotoURL(std::string_view url) {
     return replaceAll(url, "/s96", "/s200");
 }

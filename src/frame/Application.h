@@ -158,6 +158,11 @@ class Application {
     static std::vector<int> getAvailableLevel(std::string_view text);
     // ".", "#" and "$" become "_".
     static std::string removeInvalidSymbol(std::string_view text);
+    // The name of a song's downloaded file in "songs/" and of its cover in
+    // "cover/": the song id cleaned by removeInvalidSymbol, then only when it
+    // is a plain id (letters, digits, "_", "-"); nothing otherwise.
+    static std::optional<std::string> songFileName(std::string_view songId);
+    static std::optional<std::string> coverFileName(std::string_view songId);
     // "/s96" becomes "/s200".
     static std::string replacePhotoURL(std::string_view url);
     // Day of the year of the local date, 1 to 366.

@@ -1,10 +1,14 @@
 #include "online/DownloadManager.h"
 
-#include <fstream>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <memory>
 #include <system_error>
 
 #include "ZirvoUtils/utils.h"
+#include "engine/midi/MidiReader.h"
+#include "engine/render/PictureCheck.h"
 #include "engine/system/Directories.h"
 #include "engine/system/Files.h"
 #include "engine/system/SafePath.h"
@@ -63,10 +67,6 @@ std::string DownloadManager::getFileName(std::string_view text) {
     return std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
 }
 
-std::string DownloadManager::recordName(std::string_view url) {
-    return getFileName(url.substr(0, url.find_first_of("?#")));
-}
-
 bool DownloadManager::isSafeFileName(std::string_view name) {
     auto dot = name.find('.');
     std::string_view stem = name.substr(0, dot);
@@ -77,6 +77,31 @@ bool DownloadManager::isSafeFileName(std::string_view name) {
     for (char c : ext)
         if (!isAlnum(c)) return false;
     return true;
+}
+
+bool DownloadManager::isAllowedAddress(std::string_view url) {
+    auto startsNoCase = [url](std::string_view prefix) {
+        return url.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
+                   return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b);
+               });
+    };
+    if (startsNoCase("http://") || startsNoCase("https://")) return true;
+    if (!startsNoCase("file:")) return false;
+    // A file of the development data, and a plain file: no device, no fifo
+    // (which would block the loop), nothing a link leads out to.
+    const auto folder = OnlineSettings::get().developmentDataFolder();
+    const auto path = filePathOfURL(url);
+    if (!folder || !path) return false;
+    std::error_code ec;
+    const fs::path base = fs::canonical(*folder, ec);
+    if (ec) return false;
+    const fs::path file = fs::canonical(*path, ec);
+    if (ec) return false;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto rel = file.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != "..";
 }
 
 void DownloadManager::init(std::string folder, std::string address) {
@@ -103,7 +128,7 @@ bool DownloadManager::checkValidFile(const std::string& fileName) const {
 }
 
 engine::RequestId DownloadManager::downloadFile(const std::string& fileName, Listener listener,
-                                                Check check) {
+                                                Check check, std::int64_t maxBytes) {
     const std::string url = address_;
     auto deliver = [listener](const Event& e) {
         if (listener) listener(e);
@@ -116,7 +141,13 @@ engine::RequestId DownloadManager::downloadFile(const std::string& fileName, Lis
         deliver(failed(url, 0, OnlineDialogs::text("MESSAGE_DOWNLOAD_ERROR")));
         return 0;
     }
+    if (!isAllowedAddress(url)) {
+        zirvo::print("DownloadManager: refusing the address " + engine::urlForLog(url));
+        deliver(failed(url, 0, OnlineDialogs::text("MESSAGE_DOWNLOAD_ERROR")));
+        return 0;
+    }
     const fs::path destination = *dir / fileName;
+    const std::string key = folder_.empty() ? fileName : folder_ + "/" + fileName;
     // A checked download lands beside its destination first and replaces it
     // only once the check passed.
     const fs::path landing =
@@ -126,11 +157,13 @@ engine::RequestId DownloadManager::downloadFile(const std::string& fileName, Lis
     engine::DownloadOptions options;
     options.timeoutMs = OnlineSettings::get().downloadTimeoutMs;
     options.maxBytes = OnlineSettings::get().downloadMaxBytes;
+    if (maxBytes > 0)
+        options.maxBytes = options.maxBytes > 0 ? std::min(options.maxBytes, maxBytes) : maxBytes;
 
     zirvo::print("DownloadManager: " + engine::urlForLog(url) + " -> " + folder_ + "/" + fileName);
     return engine::Network::get().download(
         url, landing.string(),
-        [record = record_, url, destination, landing, check,
+        [record = record_, url, key, destination, landing, check,
          deliver](const engine::DownloadEvent& in) {
             Event e;
             e.phase = phaseName(in.phase);
@@ -157,7 +190,7 @@ engine::RequestId DownloadManager::downloadFile(const std::string& fileName, Lis
                 fs::remove(landing, ec);
             }
             if (e.isError) {
-                const bool httpError = e.status > 0 && (e.status < 200 || e.status >= 300);
+                const bool httpError = e.status > 0 && e.status != 200;
                 const bool refused = !in.isError;  // complete, but failed its check
                 e.message = OnlineDialogs::text(httpError || refused ? "MESSAGE_DOWNLOAD_ERROR"
                                                                      : "MESSAGE_NETWORK_ERROR");
@@ -167,7 +200,7 @@ engine::RequestId DownloadManager::downloadFile(const std::string& fileName, Lis
             } else {
                 e.response = destination.string();
                 if (e.status == 200) {
-                    (*record)[recordName(url)] = {{"isValid", true}};
+                    (*record)[key] = {{"isValid", true}};
                     zirvo::utils::saveData(*record, recordFile, false);
                 }
             }
@@ -176,8 +209,19 @@ engine::RequestId DownloadManager::downloadFile(const std::string& fileName, Lis
         options);
 }
 
-bool isMidiFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    char head[4] = {};
-    return in.read(head, 4) && std::string_view(head, 4) == "MThd";
+bool isWholeSong(const fs::path& file) {
+    const auto size = engine::Files::size(file);
+    if (!size || *size > engine::kMaxMidiFileBytes) return false;
+    const auto bytes = engine::Files::read(file);
+    if (!bytes) return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    const auto song = engine::parseMidi({data, bytes->size()});
+    if (!song) return false;
+    if (!song->warnings.empty())
+        zirvo::print("DownloadManager: a damaged song: " + song->warnings.front());
+    return song->warnings.empty();
+}
+
+bool isWholePicture(const fs::path& file) {
+    return engine::isWholePictureFile(file);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // One download into a folder of the documents directory, with its own events,
-// and the record "downloadedData.rem" of the downloads that arrived whole.
+// and the record "downloadedData.rem" of the downloads that arrived whole,
+// keyed by folder and file name ("songs/<id>", "cover/<id>_cover.jpg").
 //
-// A file is kept only when the reply was complete with a 2xx status (and, with
-// a check, when the check accepts the bytes); otherwise whatever was at the
-// destination before stays as it was. Names of downloaded files come from
-// outside: only [A-Za-z0-9_-] with an optional ".<letters and digits>" ending
-// is taken.
+// A file is kept only when the whole reply came with status 200 (and, with a
+// check, when the check accepts the bytes); otherwise whatever was at the
+// destination before stays as it was. Addresses are http or https, or file
+// URLs of regular files in the development data folder (OnlineSettings).
+// Names of downloaded files come from outside: only [A-Za-z0-9_-] with an
+// optional ".<letters and digits>" ending is taken.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,22 +46,24 @@ class DownloadManager {
     void init(std::string folder, std::string address);
     // Downloads the prepared address into the prepared folder under the file
     // name; every event of this download goes to this listener only. A refused
-    // name or folder ends at once with an error event. Gives the transfer's
-    // id, 0 when none started.
-    engine::RequestId downloadFile(const std::string& fileName, Listener listener,
-                                   Check check = {});
+    // name, folder or address ends at once with an error event. maxBytes
+    // above 0 lowers the settings' size cap for this download. Gives the
+    // transfer's id, 0 when none started.
+    engine::RequestId downloadFile(const std::string& fileName, Listener listener, Check check = {},
+                                   std::int64_t maxBytes = 0);
 
     // Writes the record (through the serial save queue).
     void saveData();
-    bool checkValidFile(const std::string& fileName) const;
+    // Whether the record marks "<folder>/<file name>" as arrived whole.
+    bool checkValidFile(const std::string& key) const;
 
     // The part after the last "/" (the whole text without one).
     static std::string getFileName(std::string_view text);
-    // The record's key of an address: getFileName without the query or
-    // fragment, so no access token of the address is ever stored.
-    static std::string recordName(std::string_view url);
     // [A-Za-z0-9_-]+ with an optional ".<letters and digits>".
     static bool isSafeFileName(std::string_view name);
+    // http and https addresses, and file URLs of regular files inside the
+    // development data folder.
+    static bool isAllowedAddress(std::string_view url);
 
     const nlohmann::json& record() const { return *record_; }
 
@@ -71,5 +75,8 @@ class DownloadManager {
     std::uint64_t staging_ = 0;
 };
 
-// A Standard MIDI File starts with "MThd".
-bool isMidiFile(const std::filesystem::path& file);
+// A Standard MIDI File that the engine's reader reads whole: within its size
+// limit, every chunk complete, no damage read past.
+bool isWholeSong(const std::filesystem::path& file);
+// A whole PNG or JPEG picture.
+bool isWholePicture(const std::filesystem::path& file);

@@ -5,6 +5,7 @@
 
 #include "ZirvoUtils/device.h"
 #include "ZirvoUtils/utils.h"
+#include "engine/midi/MidiReader.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/system/SafePath.h"
 #include "engine/system/System.h"
@@ -455,25 +456,38 @@ void FirebaseBridge::getLinkSoundFont(const json& argument) {
 
 void FirebaseBridge::downloadSongByURL(const std::string& fileName, const std::string& url,
                                        DownloadManager::Listener callback) {
-    if (!engine::isSafeId(fileName)) {
+    // Named by the cleaned song id, as the play screen reads it.
+    const auto name = Application::songFileName(fileName);
+    if (!name) {
         print("refusing the song file name '" + fileName + "'");
         if (callback) callback(refusedDownload(url));
         return;
     }
     auto& downloads = DownloadManager::get();
     downloads.init("songs", url);
-    downloads.downloadFile(fileName, std::move(callback), isMidiFile);
+    // A song larger than the reader takes could never be played.
+    downloads.downloadFile(*name, std::move(callback), isWholeSong,
+                           static_cast<std::int64_t>(engine::kMaxMidiFileBytes));
 }
 
 void FirebaseBridge::downloadCover(const std::string& fileName, const std::string& storagePath,
                                    std::function<void()> completion) {
-    getFileURLByPath(storagePath, [fileName, completion](std::optional<std::string> url) {
+    // "<song id>_cover.jpg": the id is cleaned as for the song's own file.
+    const auto dot = fileName.rfind('.');
+    const std::string name =
+        dot == std::string::npos
+            ? Application::removeInvalidSymbol(fileName)
+            : Application::removeInvalidSymbol(fileName.substr(0, dot)) + fileName.substr(dot);
+    getFileURLByPath(storagePath, [name, completion](std::optional<std::string> url) {
         if (!url) return;
         auto& downloads = DownloadManager::get();
         downloads.init("cover", *url);
-        downloads.downloadFile(fileName, [completion](const DownloadManager::Event& e) {
-            if (e.phase == "ended" && completion) completion();
-        });
+        downloads.downloadFile(
+            name,
+            [completion](const DownloadManager::Event& e) {
+                if (e.phase == "ended" && completion) completion();
+            },
+            isWholePicture);
     });
 }
 
@@ -489,14 +503,17 @@ void FirebaseBridge::downloadAvatar(const std::string& fileName, const std::stri
     }
     auto& downloads = DownloadManager::get();
     downloads.init("avatars", url);
-    downloads.downloadFile(fileName, [completion](const DownloadManager::Event& e) {
-        if (e.phase != "ended") return;
-        if (e.isError) {
-            print("the picture download failed: " + e.message);
-            return;
-        }
-        if (completion) completion();
-    });
+    downloads.downloadFile(
+        fileName,
+        [completion](const DownloadManager::Event& e) {
+            if (e.phase != "ended") return;
+            if (e.isError) {
+                print("the picture download failed: " + e.message);
+                return;
+            }
+            if (completion) completion();
+        },
+        isWholePicture);
 }
 
 // ---- messages

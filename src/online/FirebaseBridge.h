@@ -101,15 +101,19 @@ class FirebaseBridge {
 
     // ---- downloads
 
-    // Into "songs/<fileName>" (a plain id); kept only when it is a MIDI file.
+    // Into "songs/", named by the song id cleaned (removeInvalidSymbol) and
+    // checked as a plain id; kept only when it is a whole song file within
+    // the MIDI reader's size limit.
     void downloadSongByURL(const std::string& fileName, const std::string& url,
                            DownloadManager::Listener callback = {});
-    // Resolves the storage path, then downloads into "cover/"; the completion
-    // runs when the download ends (not when the address cannot be resolved).
+    // Resolves the storage path, then downloads into "cover/" (the song id in
+    // the name cleaned as for the song file); kept only when it is a whole
+    // picture. The completion runs when the download ends (not when the
+    // address cannot be resolved).
     void downloadCover(const std::string& fileName, const std::string& storagePath,
                        std::function<void()> completion = {});
-    // Into "avatars/"; the completion runs at once when the picture is there
-    // already, else when it arrived.
+    // Into "avatars/", kept only when it is a whole picture; the completion
+    // runs at once when the picture is there already, else when it arrived.
     void downloadAvatar(const std::string& fileName, const std::string& url,
                         std::function<void()> completion = {});
 

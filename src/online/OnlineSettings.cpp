@@ -59,6 +59,45 @@ std::string OnlineSettings::developmentDataBase() const {
     return base;
 }
 
+std::optional<std::filesystem::path> OnlineSettings::developmentDataFolder() const {
+    return filePathOfURL(developmentDataBase());
+}
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> filePathOfURL(std::string_view url) {
+    std::string_view rest;
+    if (url.starts_with("file:///"))
+        rest = url.substr(7);
+    else if (url.starts_with("file://localhost/"))
+        rest = url.substr(16);
+    else
+        return std::nullopt;
+    if (rest.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        if (i + 2 >= rest.size()) return std::nullopt;
+        const int hi = hexValue(rest[i + 1]), lo = hexValue(rest[i + 2]);
+        if (hi < 0 || lo < 0 || hi * 16 + lo == 0) return std::nullopt;
+        path += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return std::filesystem::path(path);
+}
+
 std::string fileURL(const std::string& absolutePath) {
     static const char* hex = "0123456789ABCDEF";
     std::string out = "file://";

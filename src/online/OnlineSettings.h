@@ -13,7 +13,10 @@
 // A missing or malformed file, or a field of the wrong type, keeps the
 // default of that field (with a log line for the file).
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 struct OnlineSettings {
     static constexpr const char* fileName = "online.json";
@@ -32,8 +35,14 @@ struct OnlineSettings {
     // developmentDataURL ending in "/", or the file URL of the resource
     // folder's "devdata/".
     std::string developmentDataBase() const;
+    // The folder whose files the development data hands out as file URLs;
+    // nothing when it comes over http.
+    std::optional<std::filesystem::path> developmentDataFolder() const;
 };
 
 // "file://" and the absolute path, every byte but unreserved ones and "/"
 // percent-encoded.
 std::string fileURL(const std::string& absolutePath);
+// The absolute path of a "file://" (or "file://localhost") URL, decoded;
+// nothing for another URL, a relative path, a query, or an encoded NUL.
+std::optional<std::filesystem::path> filePathOfURL(std::string_view url);

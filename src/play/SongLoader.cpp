@@ -145,9 +145,11 @@ std::optional<std::string> SongLoader::songPath(const SongEntry& song) {
     if (test || song.tutorial.value_or(false)) {
         joined = engine::safeJoin(engine::Directories::base(dir), song.fileName.value_or(""));
     } else {
-        // Song ids come from the catalogue: only a plain id names a file.
-        if (!engine::isSafeId(song.songId)) return std::nullopt;
-        joined = engine::Directories::base(engine::BaseDir::Documents) / "songs" / song.songId;
+        // Song ids come from the catalogue: the file is named by the cleaned
+        // id, as it was downloaded, and only a plain id names a file.
+        const auto name = Application::songFileName(song.songId);
+        if (!name) return std::nullopt;
+        joined = engine::Directories::base(engine::BaseDir::Documents) / "songs" / *name;
     }
     if (!joined) return std::nullopt;
     return joined->string();

@@ -1,0 +1,40 @@
+#include "engine/render/PictureCheck.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include "engine/system/Files.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
+// A zero length, "IEND" and the chunk's CRC: the last 12 bytes of every PNG.
+constexpr std::string_view kPngEnd{"\0\0\0\0IEND\xae\x42\x60\x82", 12};
+
+}  // namespace
+
+bool isWholePicture(std::string_view bytes) {
+    if (bytes.size() > kMaxPictureFileBytes) return false;
+    const bool png = bytes.starts_with(kPngSignature) && bytes.ends_with(kPngEnd);
+    const bool jpeg = bytes.starts_with("\xff\xd8\xff") && bytes.ends_with("\xff\xd9");
+    if (!png && !jpeg) return false;
+    SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!in) return false;
+    SDL_Surface* picture = png ? IMG_LoadPNG_RW(in) : IMG_LoadJPG_RW(in);
+    SDL_RWclose(in);
+    if (!picture) return false;
+    const bool shown = picture->w > 0 && picture->h > 0;
+    SDL_FreeSurface(picture);
+    return shown;
+}
+
+bool isWholePictureFile(const std::filesystem::path& file) {
+    const auto size = Files::size(file);
+    if (!size || *size > kMaxPictureFileBytes) return false;
+    const auto bytes = Files::read(file);
+    return bytes && isWholePicture(*bytes);
+}
+
+}  // namespace engine
