@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -47,6 +48,10 @@ bool writeAll(int fd, std::string_view data) {
 }  // namespace
 
 Result<std::string> Files::read(const fs::path& path) {
+    return read(path, std::numeric_limits<std::uintmax_t>::max());
+}
+
+Result<std::string> Files::read(const fs::path& path, std::uintmax_t maxBytes) {
     // Non-blocking so that a fifo in place of a file cannot hang the loop.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return failure("cannot open", path, errno);
@@ -57,6 +62,12 @@ Result<std::string> Files::read(const fs::path& path) {
         ::close(fd);
         return failure("cannot read", path, statErr);
     }
+    auto tooLarge = [&] {
+        ::close(fd);
+        return Error{"cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) +
+                     " bytes"};
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
     std::string out;
     out.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
@@ -70,6 +81,7 @@ Result<std::string> Files::read(const fs::path& path) {
         }
         if (n == 0) break;
         out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > maxBytes) return tooLarge();  // grew while read
     }
     ::close(fd);
     return out;

@@ -17,6 +17,8 @@ namespace engine {
 class Files {
   public:
     static Result<std::string> read(const std::filesystem::path& path);
+    // The same, refusing a file of more than maxBytes without reading it.
+    static Result<std::string> read(const std::filesystem::path& path, std::uintmax_t maxBytes);
     // A file that is replaced keeps its mode; a new one gets 0644, unless a
     // mode is given, which the file then always gets (before any byte lands).
     static Status write(const std::filesystem::path& path, std::string_view data,

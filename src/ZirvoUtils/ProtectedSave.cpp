@@ -3,14 +3,12 @@
 #include "engine/system/Json.h"
 #include "engine/system/Md5.h"
 
-#ifndef KEYLARK_SAVE_SALT
-#error "KEYLARK_SAVE_SALT must be set by the build"
-#endif
-
 namespace zirvo {
 
 namespace {
-constexpr std::string_view kSalt = KEYLARK_SAVE_SALT;
+// Part of every player's saves: a rebuild with another salt would discard
+// them all, so it is fixed here and never a build setting.
+constexpr std::string_view kSalt = "Qv7rLm2xKp";
 static_assert(kSalt.size() == 10, "the save salt has 10 characters");
 }  // namespace
 

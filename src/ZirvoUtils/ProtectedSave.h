@@ -3,7 +3,7 @@
 // to the device that wrote it.
 //   {"warning": <fixed text>, "data": <payload JSON text>,
 //    "check": md5hex(salt + data + deviceId)}
-// The salt is a setting of the build.
+// The salt is a constant of the source: every save made so far depends on it.
 #include <string>
 #include <string_view>
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "ZirvoUtils/ProtectedSave.h"
 #include "engine/core/Log.h"
@@ -27,6 +28,9 @@ struct State {
     bool printOn = true;
     std::optional<std::string> deviceId;
     std::unique_ptr<Queue> queue;
+    // Documents files that read as empty because they failed their check (or
+    // were too large to read): each is set aside before the first save over it.
+    std::set<std::string> rejected;
 };
 
 State& state() {
@@ -142,6 +146,32 @@ Queue& saveQueue() {
     return *s.queue;
 }
 
+namespace {
+
+// A rejected file is renamed "<name>.rejected" (replacing an older one), so a
+// save never overwrites what the player or another device left there unseen.
+bool setAside(const std::string& fileName, const fs::path& path) {
+    auto& rejected = state().rejected;
+    if (!rejected.count(fileName)) return true;
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        fs::path aside = path;
+        aside += kRejectedSuffix;
+        fs::rename(path, aside, ec);
+        if (ec) {
+            engine::logWarning("save: cannot set " + fileName + " aside: " + ec.message() +
+                               "; it is not saved over");
+            return false;
+        }
+        engine::logWarning("save: " + fileName + " failed its check; kept as " + fileName +
+                           kRejectedSuffix);
+    }
+    rejected.erase(fileName);
+    return true;
+}
+
+}  // namespace
+
 void saveData(json record, std::string fileName, bool protect, SaveCallback callback) {
     auto saved = std::make_shared<bool>(false);
     auto task = [record = std::move(record), fileName, protect,
@@ -149,7 +179,7 @@ void saveData(json record, std::string fileName, bool protect, SaveCallback call
         // The record is encoded now, when the task runs.
         if (auto path = resolve(fileName, engine::BaseDir::Documents); !path) {
             engine::logWarning("save: refusing the file name '" + fileName + "'");
-        } else {
+        } else if (setAside(fileName, *path)) {
             std::string text = engine::Json::encode(record);
             if (protect) text = engine::Json::encode(ProtectedSave::wrap(text, deviceId()));
             auto written = engine::Files::write(*path, text);
@@ -170,17 +200,43 @@ LoadResult loadData(std::string_view fileName, bool protect, engine::BaseDir bas
     out.record = json::object();
     auto path = resolve(fileName, baseDir);
     if (!path) return out;
-    auto text = engine::Files::read(*path);
+    // What the next save would replace unseen, when this read refuses it.
+    auto reject = [&] {
+        if (baseDir == engine::BaseDir::Documents && !fileName.empty())
+            state().rejected.emplace(fileName);
+    };
+    auto accept = [&] {
+        if (baseDir == engine::BaseDir::Documents) state().rejected.erase(std::string(fileName));
+    };
+    if (auto size = engine::Files::size(*path); size && *size > kMaxSaveBytes) {
+        engine::logWarning("save: " + std::string(fileName) + " is larger than " +
+                           std::to_string(kMaxSaveBytes) + " bytes and is not read");
+        reject();
+        if (protect)
+            out.modified = true;
+        else
+            out.record.reset();
+        return out;
+    }
+    auto text = engine::Files::read(*path, kMaxSaveBytes);
     if (!text || text->size() <= 3) return out;
     auto decoded = engine::Json::parse(*text);
     if (protect) {
         if (!decoded) {
             out.modified = true;
+            reject();
             return out;
         }
         auto unwrapped = ProtectedSave::unwrap(*decoded, deviceId());
         out.record = std::move(unwrapped.record);
         out.modified = unwrapped.modified;
+        if (unwrapped.modified) {
+            engine::logWarning("save: " + std::string(fileName) +
+                               " failed its check and reads as empty");
+            reject();
+        } else {
+            accept();
+        }
         return out;
     }
     if (!decoded)

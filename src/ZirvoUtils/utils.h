@@ -2,6 +2,7 @@
 // The library's utilities: plain and protected JSON saves through one serial
 // queue, text helpers (URL coding, MD5, a readable dump) and file helpers.
 // Everything runs on the main loop.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,9 +52,17 @@ void setDeviceId(std::string id);
 // The one queue of every save of the run.
 Queue& saveQueue();
 
+// Save files are read up to this size; a larger one is refused unread.
+inline constexpr std::uintmax_t kMaxSaveBytes = 4u * 1024 * 1024;
+// What a documents file that read as empty (it failed its check, or was too
+// large to read) is renamed to before the first save over it; one is kept.
+inline constexpr const char* kRejectedSuffix = ".rejected";
+
 // Queues the save of `record` as JSON into the documents file `fileName`,
 // wrapped as a protected save when `protect` is set. Written at once when the
 // queue is idle. Names with "..", absolute names and empty names are refused.
+// A file that an earlier read refused is first set aside as
+// "<fileName>.rejected".
 void saveData(nlohmann::json record, std::string fileName, bool protect,
               SaveCallback callback = {});
 
@@ -66,7 +75,10 @@ struct LoadResult {
     std::optional<bool> modified;
 };
 
-// A missing file, or one of 3 bytes or fewer, reads as an empty record.
+// A missing file, or one of 3 bytes or fewer, reads as an empty record; so
+// does a protected file that fails its check (with `modified` set), and a
+// file larger than kMaxSaveBytes, which is not read (a plain one gives no
+// record). Both are logged.
 LoadResult loadData(std::string_view fileName, bool protect,
                     engine::BaseDir baseDir = engine::BaseDir::Documents);
 

@@ -8,6 +8,7 @@
 #include "ZirvoUtils/ProtectedSave.h"
 #include "ZirvoUtils/utils.h"
 #include "engine/system/Json.h"
+#include "engine/system/Md5.h"
 
 using nlohmann::json;
 namespace utils = zirvo::utils;
@@ -84,6 +85,66 @@ TEST_F(Utils, DamagedProtectedFilesAreFlaggedAsModified) {
         EXPECT_EQ(loaded.record, c.expected);
         EXPECT_EQ(loaded.modified, c.modified);
     }
+}
+
+// A file that failed its check is never overwritten unseen: the first save
+// over it sets it aside as "<name>.rejected" (one kept) and says so.
+TEST_F(Utils, ARejectedFileIsSetAsideBeforeTheFirstSaveOverIt) {
+    utils::saveData(json{{"zirvo", 7}}, "P.data", true);
+    const std::string good = readDoc("P.data");
+    const std::string edited = replaceFirst(good, ":7}", ":9}");
+    writeDoc("P.data", edited);
+    EXPECT_EQ(utils::loadData("P.data", true).modified, true);
+    EXPECT_EQ(readDoc("P.data"), edited);  // reading alone changes nothing
+
+    logs.clear();
+    utils::saveData(json{{"zirvo", 1}}, "P.data", true);
+    EXPECT_EQ(readDoc("P.data.rejected"), edited);
+    EXPECT_EQ(utils::loadData("P.data", true).record, json({{"zirvo", 1}}));
+    EXPECT_TRUE(logged("save: P.data failed its check; kept as P.data.rejected"));
+    utils::saveData(json{{"zirvo", 2}}, "P.data", true);  // set aside once only
+    EXPECT_EQ(readDoc("P.data.rejected"), edited);
+
+    // A newer rejected file takes the place of the older one.
+    writeDoc("P.data", "not a save");
+    utils::loadData("P.data", true);
+    utils::saveData(json{{"zirvo", 3}}, "P.data", true);
+    EXPECT_EQ(readDoc("P.data.rejected"), "not a save");
+
+    // A file that reads well again before the save is simply saved over.
+    engine::Files::remove(docs / "P.data.rejected");
+    writeDoc("P.data", good);
+    utils::setDeviceId("device-B");
+    EXPECT_EQ(utils::loadData("P.data", true).modified, true);
+    utils::setDeviceId("device-A");
+    EXPECT_EQ(utils::loadData("P.data", true).modified, false);
+    utils::saveData(json{{"zirvo", 4}}, "P.data", true);
+    EXPECT_FALSE(engine::Files::exists(docs / "P.data.rejected"));
+}
+
+TEST_F(Utils, ASaveFileTooLargeToReadIsRefusedUnread) {
+    const std::string big(utils::kMaxSaveBytes + 1, ' ');
+    writeDoc("P.data", "{\"data\": \"{}\"}" + big);
+    writeDoc("Plain.data", "[]" + big);
+    auto loaded = utils::loadData("P.data", true);
+    EXPECT_EQ(loaded.record, json::object());
+    EXPECT_EQ(loaded.modified, true);
+    EXPECT_FALSE(utils::loadData("Plain.data", false).record.has_value());
+    EXPECT_TRUE(logged("save: P.data is larger than " + std::to_string(utils::kMaxSaveBytes) +
+                       " bytes and is not read"));
+    // Nothing of it is lost by the next save.
+    utils::saveData(json::array(), "Plain.data", false);
+    EXPECT_EQ(engine::Files::size(docs / "Plain.data.rejected"), big.size() + 2);
+
+    // Just within the limit it is read.
+    writeDoc("Plain.data", "[1]" + std::string(utils::kMaxSaveBytes - 3, ' '));
+    EXPECT_EQ(utils::loadData("Plain.data", false).record, json({1}));
+}
+
+// The salt is fixed: saves made by any build check the same way.
+TEST_F(Utils, TheSaveCheckIsTheSameForEveryBuild) {
+    EXPECT_EQ(zirvo::ProtectedSave::check(R"({"zirvo":7})", "device-A"),
+              engine::md5Hex(R"(Qv7rLm2xKp{"zirvo":7}device-A)"));
 }
 
 TEST_F(Utils, PlainFilesReadAsDecoded) {

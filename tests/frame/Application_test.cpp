@@ -375,6 +375,10 @@ TEST_F(ApplicationTest, ProtectedFilesThatFailTheirCheckLoadEmpty) {
         ASSERT_TRUE(app().songData.has_value());
         EXPECT_TRUE(app().songData->empty());
     }
+    // The next save keeps what was there aside.
+    const std::string damaged = readDoc(Application::userDataFile);
+    app().saveUserData();
+    EXPECT_EQ(readDoc(std::string(Application::userDataFile) + ".rejected"), damaged);
 }
 
 TEST_F(ApplicationTest, MissingFilesGiveEmptyRecords) {

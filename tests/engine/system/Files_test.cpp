@@ -43,6 +43,17 @@ TEST_F(FilesTest, WriteThenReadReplacesWholeContent) {
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"save.json"});
 }
 
+TEST_F(FilesTest, AReadWithALimitRefusesALargerFile) {
+    fs::path file = dir / "save.json";
+    ASSERT_TRUE(Files::write(file, "0123456789").ok());
+    auto within = Files::read(file, 10);
+    ASSERT_TRUE(within.ok()) << within.error();
+    EXPECT_EQ(*within, "0123456789");
+    auto refused = Files::read(file, 9);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("larger than 9 bytes"), std::string::npos) << refused.error();
+}
+
 TEST_F(FilesTest, FailedWriteKeepsPreviousFileAndLeavesNoTemporary) {
     using Step = Files::WriteStep;
     for (Step failing : {Step::Create, Step::Write, Step::Sync, Step::Rename}) {
