@@ -253,6 +253,26 @@ engine::Status removeData(std::string_view fileName) {
     return engine::Files::remove(*path);
 }
 
+int removeLeftovers(std::string_view folder) {
+    auto dir = resolve(folder, engine::BaseDir::Documents);
+    if (!dir) return 0;
+    auto names = engine::Files::list(*dir);
+    if (!names) return 0;
+    int removed = 0;
+    for (const std::string& name : *names) {
+        const bool leftover =
+            name.starts_with(".") && (name.find(".tmp-") != std::string::npos ||
+                                      name.ends_with(".incoming") || name.ends_with(".part"));
+        std::error_code ec;
+        if (!leftover || !fs::is_regular_file(*dir / name, ec)) continue;
+        if (fs::remove(*dir / name, ec)) ++removed;
+    }
+    if (removed > 0)
+        print("removed " + std::to_string(removed) + " unfinished file(s) from " +
+              (folder.empty() ? std::string("the documents folder") : std::string(folder)));
+    return removed;
+}
+
 bool writeContent(std::string_view text, std::string_view fileName) {
     auto path = resolve(fileName, engine::BaseDir::Documents);
     if (!path || fileName.empty()) return false;

@@ -108,6 +108,12 @@ std::vector<std::string> getListFile(std::string_view directory,
                                      engine::BaseDir baseDir = engine::BaseDir::Resource,
                                      std::string_view pattern = {}, bool absolute = false);
 
+// Removes the temporary files that a crash can leave in a documents folder
+// (the empty name is the documents folder itself): ".<name>.tmp-*" of the
+// saves, ".<name>.<n>.incoming" and ".<name>.<hex>.part" of the downloads.
+// Gives how many went.
+int removeLeftovers(std::string_view folder);
+
 // The full path of the file when it exists, else nothing.
 std::optional<std::string> fileExists(std::string_view fileName,
                                       engine::BaseDir baseDir = engine::BaseDir::Documents);

@@ -54,6 +54,8 @@ class Application {
     static constexpr const char* tempRecordsFile = "TempRecords.data";
     static constexpr const char* catListFile = "Categories.data";
     static constexpr const char* topHitListFile = "TopSongs.data";
+    // The download folders in the documents folder.
+    static constexpr std::array<const char*, 3> downloadFolders{"songs", "cover", "avatars"};
 
     struct Fonts {
         std::string regular, bold;

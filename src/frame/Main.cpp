@@ -5,6 +5,8 @@
 #include "ZirvoUtils/ZirvoUtils.h"
 #include "ZirvoUtils/device.h"
 #include "ZirvoUtils/utils.h"
+#include "engine/core/Log.h"
+#include "engine/system/Directories.h"
 #include "engine/system/NativeServices.h"
 #include "frame/Application.h"
 #include "frame/LoginScene.h"
@@ -32,6 +34,24 @@ void Main::registerScenes() {
 
 Main::Main(engine::App& app, StartOptions options) : app_(app) {
     zirvo::print("------------- START --------------");
+    // One game per documents folder: two would overwrite each other's saves.
+    lock_ = std::make_unique<engine::InstanceLock>(engine::Directories::documents() / lockFile);
+    if (lock_->outcome() == engine::InstanceLock::Outcome::Busy) {
+        engine::logWarning("start: another game uses " + engine::Directories::documents().string() +
+                           "; this one quits");
+        engine::NativeServices::get().showAlert(
+            alreadyRunningTitle, alreadyRunningMessage, {"OK"},
+            [](int) { engine::NativeServices::get().requestExit(); });
+        return;
+    }
+    if (lock_->outcome() == engine::InstanceLock::Outcome::Unavailable)
+        engine::logWarning("start: going on without the lock: " + lock_->error());
+    started_ = true;
+    // Whatever a crash left half written; only the lock's holder may.
+    zirvo::utils::removeLeftovers("");
+    for (const char* folder : Application::downloadFolders)
+        zirvo::utils::removeLeftovers(folder);
+
     zirvo::LibraryModules modules;
     modules.soundLayer = [] { loadSoundModules(); };
     modules.layoutRuntime = [] { zirvo::OrvidUI::load(application().scale); };
@@ -74,6 +94,7 @@ Main::Main(engine::App& app, StartOptions options) : app_(app) {
 }
 
 Main::~Main() {
+    if (!started_) return;
     app_.resized.disconnect(resized_);
     if (resumed_) app_.resumed.disconnect(resumed_);
     app_.input().removeKeyListener(keyListener_);

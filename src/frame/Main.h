@@ -1,18 +1,18 @@
 #pragma once
 // The start-up of the game on a running app, in its order: the start line;
-// the library entry (device metrics, sound layer, utilities, managed timers,
-// fonts); debugMode; on Android the immersive mode, again on every resume;
-// the shared state; the resize listener that keeps `config` of Application
-// current (run once at once); in release builds the game's log goes silent;
-// the status bar hides; the touch blocker, the popup list and the back-key
-// router; the first scene (the developer bench instead, with testMode); push
-// notifications.
-// Everything it installs lives as long as the Main object.
+// the lock of the documents folder (a second game on the same saves says so
+// and quits); the files a crash left unfinished are removed; the library entry (device metrics,
+// sound layer, utilities, managed timers, fonts); debugMode; on Android the immersive mode, again
+// on every resume; the shared state; the resize listener that keeps `config` of Application current
+// (run once at once); in release builds the game's log goes silent; the status bar hides; the touch
+// blocker, the popup list and the back-key router; the first scene (the developer bench instead,
+// with testMode); push notifications. Everything it installs lives as long as the Main object.
 #include <memory>
 
 #include "engine/core/Signal.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/platform/App.h"
+#include "engine/system/InstanceLock.h"
 #include "frame/BackKeyRouter.h"
 #include "frame/Push.h"
 
@@ -36,11 +36,21 @@ class Main {
     static void registerScenes();
 
     const std::shared_ptr<PushPlugin>& push() const { return push_; }
+    // False when another game holds this documents folder: nothing was
+    // started, and the app is asked to quit once the player has read why.
+    bool started() const { return started_; }
+
+    static constexpr const char* lockFile = ".keylark.lock";
+    static constexpr const char* alreadyRunningTitle = "Keylark is already running";
+    static constexpr const char* alreadyRunningMessage =
+        "Another Keylark window uses the same saves. Please go on playing there.";
 
   private:
     void onResize();
 
     engine::App& app_;
+    std::unique_ptr<engine::InstanceLock> lock_;
+    bool started_ = false;
     engine::Connection resized_ = 0, resumed_ = 0;
     engine::ListenerId keyListener_ = 0;
     BackKeyRouter router_;

@@ -110,6 +110,57 @@ TEST_F(Startup, BootsInOrderAndEntersTheFirstScene) {
     EXPECT_FALSE(logged("press key: back"));
 }
 
+// Another game holding this documents folder (here: its lock, taken as that
+// game would): this one says so, starts nothing, and quits once read.
+TEST_F(Startup, ASecondGameOnTheSameSavesSaysSoAndQuits) {
+    writeDoc(".User.data.tmp-Ab12Cd", "half a save");
+    {
+        engine::InstanceLock other(docs / Main::lockFile);
+        ASSERT_EQ(other.outcome(), engine::InstanceLock::Outcome::Held);
+        boot();
+        EXPECT_FALSE(game->started());
+        const auto& alert = engine::NativeServices::get().lastAlert();
+        ASSERT_TRUE(alert.has_value());
+        EXPECT_EQ(alert->title, Main::alreadyRunningTitle);
+        EXPECT_EQ(alert->message, Main::alreadyRunningMessage);
+        harness->advance(20);
+        EXPECT_TRUE(engine::NativeServices::get().exitRequested());
+        EXPECT_EQ(Storyboard::get().getCurrentSceneName(), "") << "no scene entered";
+        EXPECT_EQ(readDoc(".User.data.tmp-Ab12Cd"), "half a save") << "the other game's file";
+        game.reset();
+    }
+    // Once the folder is free, a game starts there; it holds the lock while it runs.
+    engine::NativeServices::reset();
+    boot();
+    EXPECT_TRUE(game->started());
+    EXPECT_EQ(engine::InstanceLock(docs / Main::lockFile).outcome(),
+              engine::InstanceLock::Outcome::Busy);
+    game.reset();
+    EXPECT_EQ(engine::InstanceLock(docs / Main::lockFile).outcome(),
+              engine::InstanceLock::Outcome::Held);
+}
+
+// Files a crash left half written go at start-up; everything else stays.
+TEST_F(Startup, UnfinishedFilesOfACrashAreRemoved) {
+    for (const char* folder : Application::downloadFolders)
+        ASSERT_TRUE(engine::Files::makeDirectories(docs / folder).ok());
+    const std::vector<std::string> leftovers = {".User.data.tmp-Ab12Cd", "songs/.s1.3.incoming",
+                                                "cover/.a_cover.jpg.0f3c9a1b2d4e5f60.part",
+                                                "avatars/.g1_avatar.jpg.tmp-x9Y8z7"};
+    const std::vector<std::string> kept = {"User.data",     "User.data.rejected", "songs/s1",
+                                           "songs/.hidden", "cover/a_cover.jpg",  "tmp-notes",
+                                           "avatars/a.part"};
+    for (const auto& name : leftovers)
+        writeDoc(name, "x");
+    for (const auto& name : kept)
+        writeDoc(name, "x");
+    boot();
+    for (const auto& name : leftovers)
+        EXPECT_FALSE(engine::Files::exists(docs / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(engine::Files::exists(docs / name)) << name;
+}
+
 TEST_F(Startup, TheDeveloperSwitchSkipsTheFirstScene) {
     boot({.testMode = true});
     EXPECT_EQ(Storyboard::get().getCurrentSceneName(), "");
