@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     }
     nlohmann::json out = toJson(*loaded);
     if (difficulty) out["maxScore"] = NotesRhythm::computeMaxScore(*loaded, *difficulty);
-    std::cout << out.dump(1) << "\n";
+    // Track names are bytes as stored, often not UTF-8: replace what JSON
+    // cannot hold, as smfdump does.
+    std::cout << out.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }

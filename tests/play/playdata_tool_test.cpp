@@ -58,6 +58,41 @@ TEST_F(PlaydataTool, PrintsThePlayDataWithTheMaximumScore) {
     EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("maxScore"));
 }
 
+// Track names are stored bytes: one that is no UTF-8 is written with the
+// replacement character, as smfdump writes it.
+TEST_F(PlaydataTool, TrackNamesThatAreNoUtf8AreWrittenReplaced) {
+    MidiWriter midi;
+    midi.track("melody").note(0, 100, 72).note(480, 100, 74);
+    midi.track("piano \xe9t\xe9").note(0, 10, 48, 80, 1).note(480, 10, 50, 80, 1);
+    const auto file = root_ / "latin1.mid";
+    midi.save(file);
+    const auto r = run(file.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["tracks_channel"], (nlohmann::json{{"melody", 0}, {"piano \uFFFDt\uFFFD", 1}}));
+    EXPECT_EQ(j["melody"][1]["accompaniment"][0][5], "piano \uFFFDt\uFFFD");
+}
+
+// Every song of the corpus either prints valid JSON or is refused with a
+// message; none brings the tool down.
+TEST_F(PlaydataTool, EveryCorpusFilePrintsJsonOrIsRefused) {
+    const auto dir = std::filesystem::path(KEYLARK_CORPUS_DIR) / "midi";
+    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const auto r = run("'" + entry.path().string() + "'");
+        ASSERT_TRUE(r.code == 0 || r.code == 1) << entry.path() << ": " << r.code << " " << r.err;
+        if (r.code == 0) {
+            EXPECT_TRUE(nlohmann::json::accept(r.out)) << entry.path();
+        } else {
+            EXPECT_NE(r.err.find("playdata: "), std::string::npos) << entry.path();
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
 TEST_F(PlaydataTool, ARefusedFileExitsWithTheLoadersMessage) {
     std::ofstream(root_ / "words.mid") << "not a song";
     const std::pair<std::string, std::string> cases[] = {
