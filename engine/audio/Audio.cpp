@@ -288,6 +288,9 @@ int Audio::play(const SoundPtr& sound, PlayOptions options) {
             p.onComplete = std::move(options.onComplete);
             p.pos = sound->stream_ ? sound->streamPos_ : 0;
             p.loopsLeft = options.loops < 0 ? -1 : options.loops;
+            p.pitch = std::isfinite(options.pitch) && options.pitch > 0
+                          ? std::clamp(options.pitch, 1.0 / 64, 64.0)
+                          : 1.0;
             const double limit = options.durationMs * (kRate / 1000.0);
             p.limitFrames = limit > 0 && limit < 1e18 ? std::llround(limit) : -1;
             channels_[ch].active = true;
@@ -375,6 +378,13 @@ bool Audio::setPitch(int channel, double factor) {
     if (!c.active) return false;
     c.play.pitch = std::clamp(factor, 1.0 / 64, 64.0);
     return true;
+}
+
+double Audio::pitch(int channel) const {
+    if (!valid(channel)) return 0;
+    std::lock_guard lock(mutex_);
+    const Channel& c = channels_[channel];
+    return c.active ? c.play.pitch : 0;
 }
 
 bool Audio::rewind(const SoundPtr& stream) {

@@ -29,6 +29,7 @@ struct PlayOptions {
     int channel = 0;        // 1..32; 0 takes the first free channel
     int loops = 0;          // plays after the first; -1 without end
     double durationMs = 0;  // above 0: the play ends after this much playing time
+    double pitch = 1;       // playback rate from the first frame (as setPitch)
     std::function<void(const PlayEnded&)> onComplete;
 };
 
@@ -88,6 +89,8 @@ class Audio {
     bool fadeOut(int channel, int ms);
     // Playback rate of the current play: 2 is an octave up and half as long.
     bool setPitch(int channel, double factor);
+    // The rate of the channel's play; 0 when nothing plays on it.
+    double pitch(int channel) const;
     // Back to the start, also while it plays.
     bool rewind(const SoundPtr& stream);
 

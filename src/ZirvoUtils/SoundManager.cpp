@@ -97,11 +97,13 @@ void SoundManager::initSoundEngine(Callback done) {
         return;
     }
     synth->checkAvailable([done](bool available) {
-        if (!available) {
+        // The wrapper asked now: the game may have replaced it meanwhile.
+        SynthesizerWrapper* now = available ? get().synth() : nullptr;
+        if (!now) {
             done(false);
             return;
         }
-        if (auto* now = get().synth()) now->init(done);
+        now->init(done);
     });
 }
 
@@ -283,8 +285,9 @@ std::optional<int> SoundManager::playSound(const std::string& name, const SoundO
         auto flag = alive.lock();
         if (flag && *flag) get().release(play);
     };
+    // The pitch goes with the play, so not one buffer sounds at another.
+    if (rate) po.pitch = *rate;
     if (audio.play(it->second, std::move(po)) == 0) return std::nullopt;
-    if (rate) audio.setPitch(*channel, *rate);
     if (options.duration) {
         // The fade belongs to this play: a later sound on the channel keeps its volume.
         later(*options.duration, [alive = std::weak_ptr<bool>(alive_), play, ch = *channel] {

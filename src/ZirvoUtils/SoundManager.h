@@ -96,6 +96,7 @@ class SoundManager {
     static constexpr const char* piano_prefix = "";
 
     // ---- starting the sound engine
+    // Always calls back: true once the engine runs, false where it cannot start.
     void initSoundEngine(Callback done);
     // The settings' SoundFont unless forceDefault, else the built-in one.
     void loadSound(Callback done, bool forceDefault = false);

@@ -131,7 +131,11 @@ void KSFluidSynth::retryJob(std::function<void()> job, std::function<bool()> tes
 void KSFluidSynth::attempt(std::shared_ptr<std::function<void()>> job,
                            std::shared_ptr<std::function<bool()>> test, Done done, int number) {
     later(kRetryDelayMs, [alive = std::weak_ptr<bool>(alive_), job, test, done, number] {
-        if (auto a = alive.lock(); !a || !*a) return;
+        // A wrapper replaced meanwhile has not started: its caller still hears so.
+        if (auto a = alive.lock(); !a || !*a) {
+            if (done) done(false);
+            return;
+        }
         (*job)();
         if ((*test)()) {
             if (done) done(true);

@@ -45,6 +45,12 @@ NotesRhythm::NotesRhythm(const NotesRhythmParams& params) {
 
 NotesRhythm::~NotesRhythm() {
     if (frame_) frame_->remove();
+    // A lane dropped without unloadSong leaves nothing sounding: held long
+    // stars and queued note-offs end now (the sprites go with the group).
+    if (data) {
+        endHeldNotes();
+        stopExtendedMusic();
+    }
     for (auto h : musicPlayTimers)
         zirvo::timer::cancel(h);
 }
@@ -353,6 +359,9 @@ void NotesRhythm::fadeAndRemove(int stepIndex, StepNote& note) {
 
 void NotesRhythm::onFrame() {
     if (!data) return;
+    // A listener may unload and load a song inside an event: the frame then
+    // ends, holding nothing of the old song.
+    const auto generation = generation_;
     const double t = now();
     const double e_t = msToTick(t - startTime);
     startTime = t;
@@ -360,7 +369,7 @@ void NotesRhythm::onFrame() {
     checkTempoChange(playTime);
     checkTimers();
     events.progressChange.emit({songDuration > 0 ? playTime / songDuration : 1.0});
-    if (!data || !isPlaying()) return;
+    if (generation_ != generation || !data || !isPlaying()) return;
 
     const int c = std::min(currentStepIndex, stepCount());
     const int p = currentStepIndex > 1 ? currentStepIndex - 1 : 1;
@@ -378,7 +387,7 @@ void NotesRhythm::onFrame() {
             if (MelodyStep* next = step(c + 1); next && createNotesForStep(*next))
                 placeStep(*next, -static_cast<double>(next->tick - C.tick) * speed);
             nextStep();
-            if (!data || isComplete()) return;
+            if (generation_ != generation || !data || isComplete()) return;
         } else {
             if (!C.reachCheckPoint) C.reachCheckPoint = playTime;
             wait2tap = true;

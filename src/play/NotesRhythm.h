@@ -209,6 +209,8 @@ class NotesRhythm : public engine::Group, public zirvo::Object {
     void playInstead(MelodyStep& current);
     void releaseStar(MelodyStep& step, std::size_t rank);
     void releaseHeldStars(bool silence);
+    // Note-offs of the held long stars, their sprites left alone.
+    void endHeldNotes();
     void fadeAndRemove(int stepIndex, StepNote& note);
     TouchSlot& slot(int stepIndex, std::size_t rank);
     const TouchSlot* findSlot(int stepIndex, std::size_t rank) const;

@@ -68,6 +68,9 @@ std::optional<NotesRhythm::Hit> NotesRhythm::checkHit(float x, float y) {
 
 void NotesRhythm::fingerPress(const FingerPressEvent& e) {
     if ((!isPlaying() && !waitForTap) || !data || isComplete()) return;
+    // Listeners of the events sent below may load another song: from then
+    // on nothing here refers to the old one.
+    const auto generation = generation_;
     const bool release = isRelease(e.phase);
     if (release) ++numTouchsToScreen;
 
@@ -108,8 +111,9 @@ void NotesRhythm::fingerPress(const FingerPressEvent& e) {
                 const auto stars = starsOf(C);
                 if (byStep) {
                     // Until the step completes (its last star completes it).
-                    for (std::size_t k = 1;
-                         k <= stars.size() && data && C.index == currentStepIndex; ++k)
+                    for (std::size_t k = 1; k <= stars.size() && generation_ == generation &&
+                                            data && C.index == currentStepIndex;
+                         ++k)
                         pressStar(C, k, e);
                 } else {
                     const auto at = std::size_t(hit->note - C.notes.data());
@@ -123,7 +127,7 @@ void NotesRhythm::fingerPress(const FingerPressEvent& e) {
     } else if (hit) {
         handled = true;  // a star of an earlier step, still fading out
     }
-    if (!data || isComplete()) return;
+    if (generation_ != generation || !data || isComplete()) return;
     MelodyStep& now = *step(currentStepIndex);
     if (now.numberNotesRendered == 0) handled = true;
     if (handled) return;
@@ -163,8 +167,9 @@ void NotesRhythm::pressStar(MelodyStep& C, std::size_t rank, const FingerPressEv
     }
     if (allPlayed) {
         checkForCreateNextStep(C);
+        const auto generation = generation_;
         goNextStep(C);
-        lastNote = true;
+        if (generation_ == generation) lastNote = true;
     } else {
         lastNote = false;
     }
@@ -202,6 +207,20 @@ void NotesRhythm::releaseStar(MelodyStep& s, std::size_t rank) {
     fadeAndRemove(s.index, note);
 }
 
+void NotesRhythm::endHeldNotes() {
+    if (!data) return;
+    for (int i = 1; i < static_cast<int>(touchSlots.size()) && i <= stepCount(); ++i) {
+        const MelodyStep& s = *step(i);
+        const auto stars = starsOf(s);
+        for (std::size_t k = 1; k <= stars.size(); ++k) {
+            const TouchSlot* sl = findSlot(i, k);
+            if (!sl || !sl->holding) continue;
+            slot(i, k).holding = false;
+            playNoteOff(s.notes[stars[k - 1]]);
+        }
+    }
+}
+
 void NotesRhythm::releaseHeldStars(bool silence) {
     if (!data) return;
     for (int i = 1; i < static_cast<int>(touchSlots.size()) && i <= stepCount(); ++i) {
@@ -236,8 +255,9 @@ void NotesRhythm::goNextStep(MelodyStep& s) {
     }
     lastNote = false;
     const Rating r = checkAccuracy(s);
+    const auto generation = generation_;
     events.onScore.emit({r.accuracy, r.message, s.numberNotesRendered});
-    if (!data) return;
+    if (generation_ != generation || !data) return;
     nextStep();
 }
 

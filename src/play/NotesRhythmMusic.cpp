@@ -122,9 +122,8 @@ void NotesRhythm::scheduleMusic(const std::vector<AccompanimentNote>& notes, std
             auto& timers = s->musicPlayTimers;
             timers.erase(std::remove(timers.begin(), timers.end(), *handle), timers.end());
             s->playNoteOn(note, kAccompanimentVelocity);
-            s->startTimer(length, [w = std::weak_ptr<NotesRhythm>(s), note] {
-                if (auto r = w.lock()) r->playNoteOff(note);
-            });
+            // The queue belongs to the lane: whenever it runs, the lane is there.
+            s->startTimer(length, [lane = s.get(), note] { lane->playNoteOff(note); });
         });
         if (*handle) musicPlayTimers.push_back(*handle);
     }

@@ -164,12 +164,34 @@ TEST_F(SampleModeTest, NotesPlayTheirSampleAtTheirVolumeForTheirLengthThenFade) 
     // Key 120 takes sample 108 an octave up: twice as fast, half as long.
     engine::Audio::get().stopAll();
     engine::runPosted();
-    const auto ch = sound.playSound("108", {}, std::pow(2.0, 12 / 12.0));
-    ASSERT_TRUE(ch);
+    sound.playNotebyId(note(120, 10000));
+    ASSERT_EQ(sound.channelsInUse().size(), 1u);
+    const int ch = sound.channelsInUse().front();
     run(1900);
-    EXPECT_TRUE(engine::Audio::get().isChannelPlaying(*ch));
+    EXPECT_TRUE(engine::Audio::get().isChannelPlaying(ch));
     run(200);
-    EXPECT_FALSE(engine::Audio::get().isChannelPlaying(*ch));
+    EXPECT_FALSE(engine::Audio::get().isChannelPlaying(ch));
+}
+
+// The rate is the layer's own: 2 to the power of the key's distance from its
+// sample in semitones over 12, set with the play itself.
+TEST_F(SampleModeTest, EachKeyShiftsItsSamplesPitchByItsDistance) {
+    for (int sample : {36, 60, 62, 72, 108})
+        writeTone(keyboard() / (std::to_string(sample) + ".mp3"), 200);
+    auto& sound = SoundManager::get();
+    sound.addAllPianoSounds();
+    const std::pair<int, double> cases[] = {{60, 1.0},
+                                            {61, std::pow(2.0, -1 / 12.0)},
+                                            {73, std::pow(2.0, 1 / 12.0)},
+                                            {20, std::pow(2.0, -16 / 12.0)},
+                                            {120, 2.0}};
+    for (auto [key, rate] : cases) {
+        engine::Audio::get().stopAll();
+        engine::runPosted();
+        sound.playNotebyId(note(key, 100));
+        ASSERT_EQ(sound.channelsInUse().size(), 1u) << key;
+        EXPECT_DOUBLE_EQ(engine::Audio::get().pitch(sound.channelsInUse().front()), rate) << key;
+    }
 }
 
 TEST_F(SampleModeTest, ADisabledButtonPlaysItsSoundThroughTheLayer) {
@@ -316,6 +338,45 @@ TEST_F(SynthModeTest, StartingChecksInitialisesAndLoadsTheChosenSoundFont) {
         advance(120);
         EXPECT_EQ(loaded, true);
         EXPECT_EQ(plugin->lastSoundFont, *c.loaded);
+    }
+}
+
+// Whatever keeps the synthesizer from starting, the loading scene hears it.
+TEST_F(SynthModeTest, StartingAlwaysAnswers) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;    // before the start
+        std::function<void()> meanwhile;  // after it, before the clock runs
+    };
+    const Case cases[] = {
+        {"no wrapper", [] { SoundManager::load({}); }, [] {}},
+        {"the wrapper gone after its availability check",
+         [] {
+             auto asked = std::make_shared<int>(0);
+             zirvo::SoundLayerParts parts;
+             parts.synthesizer = [asked]() -> zirvo::SynthesizerWrapper* {
+                 return (*asked)++ == 0 ? &KSFluidSynth::get() : nullptr;
+             };
+             SoundManager::load(std::move(parts));
+         },
+         [] {}},
+        {"the wrapper replaced while it retries",
+         [this] {
+             plugin->available = false;
+             plugin->loadLibAnswers = {false};
+         },
+         [] { KSFluidSynth::reset(); }},
+        {"the synthesizer never starts", [this] { plugin->initAnswers = {std::nullopt}; }, [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useSynthesizer(true);
+        c.arrange();
+        std::vector<bool> answers;
+        SoundManager::get().initSoundEngine([&](bool ok) { answers.push_back(ok); });
+        c.meanwhile();
+        advance(1000);
+        EXPECT_EQ(answers, std::vector<bool>{false});
     }
 }
 
