@@ -115,7 +115,7 @@ TEST_F(NotesRhythmTest, AWaitingStepSlowsTheStepsBehindAndFreezesTheLaneAfter500
     // Step 2, 480 ticks up, creeps at about half the lane speed.
     const double fell = *st(2).y - y0;
     const double full = lane->msToTick(16) * lane->speed;
-    EXPECT_NEAR(fell / full, 0.01 + 0.99 * std::fabs(y0) / 640, 0.02);
+    EXPECT_NEAR(fell / full, 0.01 + 0.99 * std::fabs(y0) / 640, 1e-12);
     EXPECT_LT(st(2).speed, lane->speed);
 
     advance(480);
