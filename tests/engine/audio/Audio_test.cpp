@@ -95,6 +95,15 @@ TEST_F(AudioTest, PitchChangesLengthAndInterpolatesLinearly) {
     EXPECT_FALSE(audio.setPitch(9, 2));
     for (double bad : {0.0, -1.0, double(NAN), double(INFINITY)})
         EXPECT_FALSE(audio.setPitch(ch, bad)) << bad;
+
+    // Given with the play, the rate holds from its first frame.
+    audio.stopAll();
+    for (auto [pitch, frames] : cases) {
+        const int given = audio.play(constantSound(n, 0.5f), {.pitch = pitch});
+        EXPECT_EQ(audio.pitch(given), pitch);
+        EXPECT_EQ(soundingFrames(render(audio, 2500)), frames) << pitch;
+        EXPECT_EQ(audio.pitch(given), 0);  // nothing plays on it now
+    }
 }
 
 TEST_F(AudioTest, FadeOutRampsToSilenceThenFreesTheChannel) {
