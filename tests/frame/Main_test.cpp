@@ -61,7 +61,11 @@ class Startup : public GameTest {
         harness.reset();
         GameTest::TearDown();
     }
-    void boot(StartOptions options = {}) { game = std::make_unique<Main>(harness->app(), options); }
+    // The game before goes first: it holds the documents folder's lock.
+    void boot(StartOptions options = {}) {
+        game.reset();
+        game = std::make_unique<Main>(harness->app(), options);
+    }
 
     std::shared_ptr<MenuScene> enterMenu() {
         Storyboard::get().registerScene("Menu", [] { return std::make_shared<MenuScene>(); });
