@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <set>
 
 #include "ZirvoUtils/ProtectedSave.h"
 #include "engine/core/Log.h"
@@ -30,7 +30,7 @@ struct State {
     std::unique_ptr<Queue> queue;
     // Documents files that read as empty because they failed their check (or
     // were too large to read): each is set aside before the first save over it.
-    std::set<std::string> rejected;
+    std::map<std::string, std::string> rejected;  // name to why
 };
 
 State& state() {
@@ -152,7 +152,8 @@ namespace {
 // save never overwrites what the player or another device left there unseen.
 bool setAside(const std::string& fileName, const fs::path& path) {
     auto& rejected = state().rejected;
-    if (!rejected.count(fileName)) return true;
+    auto it = rejected.find(fileName);
+    if (it == rejected.end()) return true;
     std::error_code ec;
     if (fs::exists(path, ec)) {
         fs::path aside = path;
@@ -163,10 +164,10 @@ bool setAside(const std::string& fileName, const fs::path& path) {
                                "; it is not saved over");
             return false;
         }
-        engine::logWarning("save: " + fileName + " failed its check; kept as " + fileName +
+        engine::logWarning("save: " + fileName + " " + it->second + "; kept as " + fileName +
                            kRejectedSuffix);
     }
-    rejected.erase(fileName);
+    rejected.erase(it);
     return true;
 }
 
@@ -201,9 +202,9 @@ LoadResult loadData(std::string_view fileName, bool protect, engine::BaseDir bas
     auto path = resolve(fileName, baseDir);
     if (!path) return out;
     // What the next save would replace unseen, when this read refuses it.
-    auto reject = [&] {
+    auto reject = [&](const char* why) {
         if (baseDir == engine::BaseDir::Documents && !fileName.empty())
-            state().rejected.emplace(fileName);
+            state().rejected[std::string(fileName)] = why;
     };
     auto accept = [&] {
         if (baseDir == engine::BaseDir::Documents) state().rejected.erase(std::string(fileName));
@@ -211,7 +212,7 @@ LoadResult loadData(std::string_view fileName, bool protect, engine::BaseDir bas
     if (auto size = engine::Files::size(*path); size && *size > kMaxSaveBytes) {
         engine::logWarning("save: " + std::string(fileName) + " is larger than " +
                            std::to_string(kMaxSaveBytes) + " bytes and is not read");
-        reject();
+        reject("was too large to read");
         if (protect)
             out.modified = true;
         else
@@ -224,7 +225,7 @@ LoadResult loadData(std::string_view fileName, bool protect, engine::BaseDir bas
     if (protect) {
         if (!decoded) {
             out.modified = true;
-            reject();
+            reject("failed its check");
             return out;
         }
         auto unwrapped = ProtectedSave::unwrap(*decoded, deviceId());
@@ -233,7 +234,7 @@ LoadResult loadData(std::string_view fileName, bool protect, engine::BaseDir bas
         if (unwrapped.modified) {
             engine::logWarning("save: " + std::string(fileName) +
                                " failed its check and reads as empty");
-            reject();
+            reject("failed its check");
         } else {
             accept();
         }

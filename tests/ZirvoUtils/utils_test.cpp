@@ -134,6 +134,7 @@ TEST_F(Utils, ASaveFileTooLargeToReadIsRefusedUnread) {
                        " bytes and is not read"));
     // Nothing of it is lost by the next save.
     utils::saveData(json::array(), "Plain.data", false);
+    EXPECT_TRUE(logged("save: Plain.data was too large to read; kept as Plain.data.rejected"));
     EXPECT_EQ(engine::Files::size(docs / "Plain.data.rejected"), big.size() + 2);
 
     // Just within the limit it is read.
