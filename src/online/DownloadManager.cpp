@@ -8,7 +8,7 @@
 
 #include "ZirvoUtils/utils.h"
 #include "engine/midi/MidiReader.h"
-#include "engine/render/PictureCheck.h"
+#include "engine/render/ImageFile.h"
 #include "engine/system/Directories.h"
 #include "engine/system/Files.h"
 #include "engine/system/SafePath.h"

@@ -4,7 +4,7 @@
 // three, lets every request for a picture wait for one download, and
 // downloads one picture at a time through a serial queue.
 //
-// A picture has arrived when a complete 2xx reply's file decodes as an image;
+// A picture has arrived when a complete 200 reply's file decodes as an image;
 // it is usable while its file holds at least 500 bytes (a shorter one is
 // deleted when tested) and fresh for 86400 s after its download. Times are
 // calendar seconds (engine::WallClock).

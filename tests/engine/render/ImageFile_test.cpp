@@ -1,4 +1,4 @@
-#include "engine/render/PictureCheck.h"
+#include "engine/render/ImageFile.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
