@@ -9,7 +9,6 @@
 #include "engine/system/Directories.h"
 #include "engine/system/NativeServices.h"
 #include "frame/Application.h"
-#include "frame/LoginScene.h"
 #include "frame/Storyboard.h"
 #include "frame/TouchBlocker.h"
 #include "frame/config.h"
@@ -25,11 +24,6 @@ StartOptions StartOptions::fromBuild() {
     StartOptions o;
     o.testMode = KEYLARK_TEST_MODE;
     return o;
-}
-
-void Main::registerScenes() {
-    Storyboard::get().registerScene(LoginScene::kName,
-                                    [] { return std::make_shared<LoginScene>(); });
 }
 
 Main::Main(engine::App& app, StartOptions options) : app_(app) {
@@ -83,11 +77,18 @@ Main::Main(engine::App& app, StartOptions options) : app_(app) {
     keyListener_ =
         app.input().addKeyListener([this](engine::KeyEvent& key) { return router_.handle(key); });
 
-    registerScenes();
     if (options.testMode) {
         zirvo::print("the developer bench is not part of this build");
     } else {
-        Storyboard::get().gotoScene(LoginScene::kName);
+        if (options.makeSky) {
+            SkyBackdrop made = options.makeSky();
+            if (made.object) {
+                app.stage().backdrop()->insert(made.object);
+                made.object->toBack();
+            }
+            Application::get().sky = std::move(made.sky);
+        }
+        Storyboard::get().gotoScene(firstScene);
     }
 
     push_ = initPush();

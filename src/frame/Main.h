@@ -5,8 +5,12 @@
 // sound layer, utilities, managed timers, fonts); debugMode; on Android the immersive mode, again
 // on every resume; the shared state; the resize listener that keeps `config` of Application current
 // (run once at once); in release builds the game's log goes silent; the status bar hides; the touch
-// blocker, the popup list and the back-key router; the first scene (the developer bench instead,
-// with testMode); push notifications. Everything it installs lives as long as the Main object.
+// blocker, the popup list and the back-key router; the sky backdrop and the first scene,
+// "LoginScene" (the developer bench instead, with testMode); push notifications. Everything it
+// installs lives as long as the Main object. The scenes it enters are registered by name
+// beforehand (src/main.cpp), and the sky comes from the maker handed in, since this folder knows
+// nothing of the game's scenes and scenery.
+#include <functional>
 #include <memory>
 
 #include "engine/core/Signal.h"
@@ -19,9 +23,21 @@
 // Logging stays on after start-up (a build switch, off in release).
 extern bool debugMode;
 
+class Sky;
+
+// The sky as the start-up gets it from its maker: the one object both as the
+// shared state keeps it and as the display object the stage holds.
+struct SkyBackdrop {
+    std::shared_ptr<Sky> sky;
+    engine::ObjectPtr object;
+};
+
 struct StartOptions {
     // Enter the developer bench instead of the first scene.
     bool testMode = false;
+    // Makes the sky in its upper view with its effects started; without a
+    // maker the start has no sky.
+    std::function<SkyBackdrop()> makeSky;
     static StartOptions fromBuild();
 };
 
@@ -32,8 +48,8 @@ class Main {
     Main(const Main&) = delete;
     Main& operator=(const Main&) = delete;
 
-    // The scenes the game enters by name.
-    static void registerScenes();
+    // The scene a normal start enters.
+    static constexpr const char* firstScene = "LoginScene";
 
     const std::shared_ptr<PushPlugin>& push() const { return push_; }
     // False when another game holds this documents folder: nothing was
