@@ -16,7 +16,9 @@ using HudTest = ScreenTest;
 
 // Only the flag true lights a HUD star: other values do not even compile.
 template <typename T>
-concept Lights = requires(StarScore s, T v) { s.isActive(v); };
+concept Lights = requires(StarScore s, T v) {
+    s.isActive(v);
+};
 static_assert(Lights<bool> && !Lights<int> && !Lights<double>);
 
 engine::Point centreOf(const engine::DisplayObject& o) {
@@ -40,7 +42,9 @@ TEST_F(HudTest, TheProgressRingFillsAndEmptiesFrameByFrame) {
         {"at once without a duration",
          false,
          std::nullopt,
-         [](CircleProgress& c, CircleProgress::Done d) { c.fill(0.5, std::nullopt, std::nullopt, d); },
+         [](CircleProgress& c, CircleProgress::Done d) {
+             c.fill(0.5, std::nullopt, std::nullopt, d);
+         },
          {{0, 0.5}},
          -1},
         {"continuous: a lower value is reached at the next frame",
@@ -182,8 +186,9 @@ TEST_F(HudTest, TheBeatEffectFlashesTheRatingAndTurns) {
     EXPECT_FLOAT_EQ(beat->effectGroup->child(0)->alpha, 0.3f);
     EXPECT_FALSE(beat->textStatus->isVisible);
 
-    const std::pair<BeatEvent, std::string> cases[] = {
-        {{std::nullopt, 87}, "87%"}, {{"Perfect", 100}, "Perfect"}, {{"Play Slower", {}}, "Play Slower"}};
+    const std::pair<BeatEvent, std::string> cases[] = {{{std::nullopt, 87}, "87%"},
+                                                       {{"Perfect", 100}, "Perfect"},
+                                                       {{"Play Slower", {}}, "Play Slower"}};
     for (const auto& [event, text] : cases) {
         beat->normalBeat(event);
         EXPECT_EQ(beat->textStatus->text(), text);
@@ -245,8 +250,9 @@ TEST_F(HudTest, ThePauseMenuShowsInASecondAndDeliversOneChoice) {
     EXPECT_NEAR(menu->btnRestart.effectSprite->alpha, 1, 1e-6);
 
     std::vector<std::pair<std::string, double>> chosen;
-    menu->events.onSelect.connect(
-        [&](const PauseSelectEvent& e) { chosen.push_back({e.action, now() - start}); });
+    menu->events.onSelect.connect([&](const PauseSelectEvent& e) {
+        chosen.push_back({e.action, now() - start});
+    });
     const double pressed = now() - start;
     harness->release(restart.x, restart.y);
     run(300, 10);

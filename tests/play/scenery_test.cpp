@@ -50,8 +50,7 @@ TEST_F(SceneryTest, StarsTwinkleAndCloudsSwing) {
     EXPECT_NEAR(star1->xScale, 0.75 * sky->scale0[0] * std::sin(30.0) + 0.25, 1e-5);
     tick(1000);
     EXPECT_NEAR(star1->yScale, 0.75 * sky->scale0[0] * std::sin(1.25 + 30.0) + 0.25, 1e-5);
-    EXPECT_NEAR(sky->stars[2]->xScale, 0.75 * sky->scale0[2] * std::sin(1.25 + 90.0) + 0.25,
-                1e-5);
+    EXPECT_NEAR(sky->stars[2]->xScale, 0.75 * sky->scale0[2] * std::sin(1.25 + 90.0) + 0.25, 1e-5);
 
     // cloud2: 100 ms of rest, 5000 ms to the right by 50, rest, then to the left.
     run(100 + 5000 - 1016, 50);
@@ -177,9 +176,8 @@ TEST_F(SceneryTest, EachSceneryPopsInToItsRestingLookAndThenCallsBack) {
     };
     // Island: daoGiua, cay3, cay2 (450 each), cay5 (500), the right mountains
     // from 600 ms on, nuiTrai, cayT. City: three houses, four posts, the cable.
-    const Case cases[] = {{3, "Island", 3850, "cayT"},
-                          {2, "", 3850, "cable"},
-                          {1, "", 7 * 450, "nui7"}};
+    const Case cases[] = {
+        {3, "Island", 3850, "cayT"}, {2, "", 3850, "cable"}, {1, "", 7 * 450, "nui7"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pick);
         auto scenery = IngameBackground::create(c.pick);
@@ -215,8 +213,8 @@ TEST_F(SceneryTest, TheCityStretchesItsBridgeToTheGapBetweenTheHouses) {
     city->show();
     run(4000, 20);
     const auto gui = city->gui;
-    const float gap = gui->object("nha4")->contentBounds().xMin -
-                      gui->object("nha3")->contentBounds().xMax;
+    const float gap =
+        gui->object("nha4")->contentBounds().xMin - gui->object("nha3")->contentBounds().xMax;
     EXPECT_NEAR(gui->object("cable")->contentBounds().width(), gap, 0.5);
     EXPECT_NEAR(centreX(*gui->object("cot1")), 350, 0.5);
 }
