@@ -57,8 +57,7 @@ class PlayShots : public ScreenTest {
         tick(16);
     }
     void shoot(const char* name) {
-        EXPECT_TRUE(harness->screenshot((kShots / (std::string(name) + ".png")).string()))
-            << name;
+        EXPECT_TRUE(harness->screenshot((kShots / (std::string(name) + ".png")).string())) << name;
     }
 
     std::shared_ptr<Sky> sky;
