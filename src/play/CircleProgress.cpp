@@ -57,27 +57,23 @@ void CircleProgress::showLevel(double level) {
 void CircleProgress::fill(double value, std::optional<double> step, std::optional<double> duration,
                           Done done) {
     bg->isVisible = true;
-    if (!duration || *duration <= 0) {
-        stopAnimation();
-        showLevel(value);
-        percent = value;
-        if (done) done();
-        return;
-    }
+    if (!duration || *duration <= 0) return setAtOnce(value, std::move(done));
     const double from = continuous ? percent.value_or(0) : 0;
     begin({value, (value - from) / *duration, step, false, std::move(done), now()}, from);
 }
 
 void CircleProgress::fillDown(double value, std::optional<double> duration, Done done) {
-    if (!duration || *duration <= 0) {
-        stopAnimation();
-        showLevel(value);
-        percent = value;
-        if (done) done();
-        return;
-    }
+    // Without a duration as fill does: stored, and called back.
+    if (!duration || *duration <= 0) return setAtOnce(value, std::move(done));
     const double from = percent.value_or(0);
     begin({value, -(from - value) / *duration, std::nullopt, true, std::move(done), now()}, from);
+}
+
+void CircleProgress::setAtOnce(double value, Done done) {
+    stopAnimation();
+    showLevel(value);
+    percent = value;
+    if (done) done();
 }
 
 void CircleProgress::begin(Animation a, double from) {

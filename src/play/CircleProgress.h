@@ -74,6 +74,7 @@ class CircleProgress : public engine::Group, public zirvo::Object {
     };
     void build(const CircleProgressParams& params);
     void showLevel(double level);
+    void setAtOnce(double value, Done done);
     void begin(Animation a, double from);
     void stopAnimation();
     void onFrame();

@@ -5,6 +5,7 @@
 // screen and its pieces. The sound layer is in sample mode without samples,
 // so nothing sounds.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,22 @@
 #include "frame/Main.h"
 #include "play/PlayMetrics.h"
 #include "play/Sky.h"
+
+// A song of the development catalogue, as a download leaves it in the
+// documents folder.
+inline SongEntry downloadedDevSong(const std::filesystem::path& docs, const std::string& id,
+                                   int difficult, std::string title, std::string artist) {
+    std::filesystem::create_directories(docs / "songs");
+    std::filesystem::copy_file(engine::Directories::resource() / "devdata" / "songs" / id,
+                               docs / "songs" / id,
+                               std::filesystem::copy_options::overwrite_existing);
+    SongEntry s;
+    s.songId = id;
+    s.title = std::move(title);
+    s.artist = std::move(artist);
+    s.difficult = difficult;
+    return s;
+}
 
 class ScreenTest : public GameTest {
   protected:

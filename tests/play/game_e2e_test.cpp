@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ScreenFixture.h"
 #include "engine/testing/Harness.h"
-#include "frame/GameFixture.h"
 #include "play/EffectFirework.h"
 #include "play/MusicNote.h"
 #include "play/StarScore.h"
@@ -86,15 +86,8 @@ class GameEndToEnd : public GameTest {
     // Into a song of the development catalogue, as the song-loading scene
     // would enter it after the download.
     void enterSong(const std::string& id, int difficult) {
-        std::filesystem::create_directories(docs / "songs");
-        std::filesystem::copy_file(engine::Directories::resource() / "devdata" / "songs" / id,
-                                   docs / "songs" / id,
-                                   std::filesystem::copy_options::overwrite_existing);
-        SongEntry song;
-        song.songId = id;
-        song.title = "We Wish You a Merry Christmas";
-        song.artist = "Traditional";
-        song.difficult = difficult;
+        const SongEntry song = downloadedDevSong(docs.path(), id, difficult,
+                                                 "We Wish You a Merry Christmas", "Traditional");
         Storyboard::get().gotoScene(KeylarkScreen::kName, {"fade", 600, PlayParams{song}});
         frames(700);
         ASSERT_NE(screen(), nullptr);

@@ -21,19 +21,11 @@ class PlayShots : public ScreenTest {
         sky->startEffect();
     }
 
-    // A song of the development catalogue, as downloaded.
     SongEntry devSong(const std::string& id, int difficult) {
-        std::filesystem::create_directories(docs / "songs");
-        std::filesystem::copy_file(engine::Directories::resource() / "devdata" / "songs" / id,
-                                   docs / "songs" / id,
-                                   std::filesystem::copy_options::overwrite_existing);
-        SongEntry s;
-        s.songId = id;
         const bool carol = id == "WeWishYouAMerryChristmas";
-        s.title = carol ? "We Wish You a Merry Christmas" : "Jingle Bells";
-        s.artist = carol ? "Traditional" : "James Lord Pierpont";
-        s.difficult = difficult;
-        return s;
+        return downloadedDevSong(docs.path(), id, difficult,
+                                 carol ? "We Wish You a Merry Christmas" : "Jingle Bells",
+                                 carol ? "Traditional" : "James Lord Pierpont");
     }
 
     // Seeds the random source so that the next scenery is the one asked for.
