@@ -22,6 +22,9 @@ class Button : public Widget {
 
   public:
     Button() = default;
+    // noTouch: a button without a listener of its own, driven by a container
+    // that routes touches to it.
+    explicit Button(bool noTouch) : Widget(noTouch) {}
 
     // onTouchIn, then the touch's focus; always handled, also when disabled.
     bool onPress(engine::TouchEvent& event) override;

@@ -41,6 +41,12 @@ std::shared_ptr<const ClassRecord> findClass(std::string_view name) {
     return it == published().end() ? nullptr : it->second;
 }
 
+void publishClass(const std::shared_ptr<const ClassRecord>& record) {
+    if (!record) return;
+    std::lock_guard lock(publishedMutex());
+    published()[record->className()] = record;
+}
+
 bool Object::isKindOf(std::string_view name) const {
     for (const ClassRecord* c = &classRecord(); c; c = c->parent())
         if (c->className() == name) return true;

@@ -53,6 +53,10 @@ std::shared_ptr<const ClassRecord> declareClass(std::string name,
                                                 std::shared_ptr<const ClassRecord> base = nullptr);
 // The class published under that name, or null.
 std::shared_ptr<const ClassRecord> findClass(std::string_view name);
+// Publishes an existing class under its name again. Modules that define a
+// class of a name another module defines too publish theirs when they load,
+// so the name gives the class of the module loaded last.
+void publishClass(const std::shared_ptr<const ClassRecord>& record);
 
 // The base of every instance of the class system.
 class Object {

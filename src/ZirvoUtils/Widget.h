@@ -44,10 +44,13 @@ struct WidgetEvent {
     float x = 0, y = 0;  // content coordinates, for events with a point
     bool inTutorial = false;
     // Payloads of the scrolling widgets' events.
-    float delta = 0;     // an offset of the finger or a distance moved
-    float velocity = 0;  // px per ms
-    double time = 0;     // ms
-    std::string detail;  // a named limit or direction ("top", "up" ...)
+    float delta = 0;         // an offset of the finger or a distance moved
+    float velocity = 0;      // px per ms
+    double time = 0;         // ms
+    std::string detail;      // a named limit or direction ("top", "up" ...)
+    double timeHold = 0;     // ms a hold button was held ("performAction")
+    std::string stateName;   // the state a multi-state button went to ("toggle")
+    float scrollTarget = 0;  // the position a list was scrolled to ("onScroll")
 };
 using WidgetListener = std::function<void(const WidgetEvent&)>;
 

@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "ZirvoUtils/ActionButton.h"
+#include "ZirvoUtils/ActionHoldButton.h"
 #include "ZirvoUtils/ActionZoomButton.h"
 #include "ZirvoUtils/Button.h"
 #include "ZirvoUtils/ExpandableButton.h"
 #include "ZirvoUtils/ImageSlicer.h"
+#include "ZirvoUtils/ListView.h"
 #include "ZirvoUtils/ManagedTimers.h"
 #include "ZirvoUtils/NewList.h"
 #include "ZirvoUtils/NewSlide.h"
@@ -15,9 +17,12 @@
 #include "ZirvoUtils/Popup.h"
 #include "ZirvoUtils/PopupList.h"
 #include "ZirvoUtils/RadioGroup.h"
+#include "ZirvoUtils/SlideBar.h"
 #include "ZirvoUtils/SlideView.h"
 #include "ZirvoUtils/TextureManager.h"
 #include "ZirvoUtils/ToggleButton.h"
+#include "ZirvoUtils/ToggleMultyStatesButton.h"
+#include "ZirvoUtils/WidgetGroup.h"
 #include "ZirvoUtils/autoLocalization.h"
 #include "ZirvoUtils/device.h"
 #include "ZirvoUtils/environment.h"
@@ -65,29 +70,26 @@ void registerFonts() {
     }
 }
 
-// The library's widget classes: each is declared (and published under its
-// name) the first time its record is asked for.
+// The widget modules in the library's order, each publishing the class of
+// its name; a module loaded later that defines a class of the same name (a
+// second ListView) publishes its own in turn, and the next run of the entry
+// publishes these again.
 void declareWidgets() {
-    Widget::classOf();
-    Button::classOf();
-    ActionButton::classOf();
-    ActionZoomButton::classOf();
-    ToggleButton::classOf();
-    ExpandableButton::classOf();
-    RadioGroup::classOf();
-    HorizontalItemBar::classOf();
-    VerticalItemBar::classOf();
-    HorizontalGroup::classOf();
-    Popup::classOf();
-    NewPopup::classOf();
-    PopupDown::classOf();
-    SlideView::classOf();
-    NewText::classOf();
-    ScollText::classOf();
-    ListItem::classOf();
-    NewList::classOf();
-    NewSlide::classOf();
-    MovementTracker::classOf();
+    for (const auto& record : {
+             Widget::classOf(),           HorizontalItemBar::classOf(),
+             VerticalItemBar::classOf(),  HorizontalGroup::classOf(),
+             Button::classOf(),           ActionButton::classOf(),
+             ActionZoomButton::classOf(), ActionHoldButton::classOf(),
+             ToggleButton::classOf(),     ToggleMultyStatesButton::classOf(),
+             ListView::classOf(),         Popup::classOf(),
+             NewPopup::classOf(),         PopupDown::classOf(),
+             RadioGroup::classOf(),       SlideBar::classOf(),
+             ExpandableButton::classOf(), SlideView::classOf(),
+             NewText::classOf(),          ScollText::classOf(),
+             ListItem::classOf(),         NewList::classOf(),
+             NewSlide::classOf(),         MovementTracker::classOf(),
+         })
+        publishClass(record);
 }
 
 bool endsWith(std::string_view s, std::string_view end) {

@@ -45,7 +45,19 @@
     X(POPUP_BUTTON_GOTO_REVIEW)   \
     X(POPUP_BUTTON_CREDIT)        \
     X(POPUP_BUTTON_LIKE_FACEBOOK) \
-    X(POPUP_BUTTON_JOIN_TESTER)
+    X(POPUP_BUTTON_JOIN_TESTER)   \
+    X(FLOAT_MENU_SEARCH)          \
+    X(FLOAT_MENU_FAVOURITES)      \
+    X(FLOAT_MENU_SETTINGS)        \
+    X(FLOAT_MENU_MUTE)            \
+    X(FLOAT_MENU_SONGBOOK)        \
+    X(FLOAT_MENU_LEADERBOARD)     \
+    X(FLOAT_MENU_ALL_PLAYERS)     \
+    X(FLOAT_MENU_FRIENDS)         \
+    X(FLOAT_MENU_RECORDS)         \
+    X(FLOAT_MENU_PRACTICE_TIME)   \
+    X(FLOAT_MENU_HEADPHONES)      \
+    X(FLOAT_MENU_MELODY)
 
 // A programming error: no key given, or an English key without a constant.
 class LocalizerError : public std::logic_error {
