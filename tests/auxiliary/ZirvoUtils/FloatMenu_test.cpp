@@ -124,7 +124,9 @@ TEST_F(FloatMenuTest, ASubLevelOpensOnceAndTheMenuButtonGoesBack) {
     log.clear();
     const auto parent = m->buttons[0];
     tapItem(*m, parent);
-    h->step(300);
+    h->step(150);
+    tapItem(*m, m->buttons[1]);  // a leaf of the level on its way out: ignored
+    h->step(150);
     EXPECT_EQ(m->state, "back");
     EXPECT_EQ(m->menuIcons->displayState, "back");
     h->advance(450);
