@@ -166,12 +166,8 @@ class AuxGallery : public engine::Scene {
         std::cout << s << std::endl;
     }
     void showPage(std::size_t k) {
-        // Hidden pages also move away: a hidden object that is hit-testable
-        // (the circle menu's touch plane) would still take touches.
-        for (std::size_t i = 0; i < pages_.size(); ++i) {
+        for (std::size_t i = 0; i < pages_.size(); ++i)
             pages_[i]->isVisible = i == k;
-            pages_[i]->x = i == k ? 0 : 4000;
-        }
         say("Page " + std::to_string(k + 1));
     }
 
@@ -300,10 +296,10 @@ class AuxGallery : public engine::Scene {
         }
         menu->addEventListener("stopRotate",
                                [this](const zirvo::WidgetEvent&) { say("CircleMenu: turned"); });
-        put(p, menu, 300, 330);
-        caption(p, "CircleMenu: tap an item to turn it up, tap the top one", 300, 545);
+        put(p, menu, 250, 330);
+        caption(p, "CircleMenu: tap an item to turn it up, tap the top one", 250, 545);
 
-        auto plain = put(p, zirvo::FloatButtonManager::create("scores"), 650, 120);
+        auto plain = put(p, zirvo::FloatButtonManager::create("scores"), 600, 120);
         auto strova = zirvo::FloatButtonManagerStrova::create("chords");
         p.insert(strova);
         for (zirvo::FloatMenu* m : {static_cast<zirvo::FloatMenu*>(plain.get()),
@@ -312,7 +308,7 @@ class AuxGallery : public engine::Scene {
                 if (e.name == "showButton" || e.name == "hideButton") return;
                 say(m->className() + ": " + e.name);
             });
-        caption(p, "FloatButtonManager", 650, 545);
+        caption(p, "FloatButtonManager", 600, 545);
         caption(p, "FloatButtonManagerStrova (top right)", 800, 520);
     }
 

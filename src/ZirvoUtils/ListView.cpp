@@ -29,11 +29,13 @@ std::shared_ptr<ListView> ListView::create(const ListViewParams& params) {
     list->noItemHandler = params.noItemHandler;
     list->noDeltaScroll = params.noDeltaScroll;
 
-    // The plane: a faint rectangle whose scales are its width and height,
-    // top edge on its origin; its touches go to the list.
+    // The plane: a rectangle whose scales are its width and height, top
+    // edge on its origin; its touches go to the list. It is not drawn (a
+    // faint white one would veil every row): a widget takes touches at any
+    // alpha.
     list->plane_ = Widget::create(true);
     auto rect = engine::Rect::create(1, 1);
-    rect->fill = {1, 1, 1, 0.25f};
+    rect->alpha = 0;
     rect->anchorY = 0;
     list->plane_->insert(rect);
     std::weak_ptr<ListView> weak = list;

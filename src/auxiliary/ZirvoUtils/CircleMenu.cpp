@@ -36,10 +36,11 @@ std::shared_ptr<CircleMenu> CircleMenu::create(const CircleMenuParams& params) {
     m->itemWidth = params.itemWidth;
     m->itemGroup = engine::Group::create();
     m->insert(m->itemGroup);
-    // Not drawn, yet it takes every touch over the ring before the items do.
+    // Not drawn, yet it takes every touch over the ring before the items do
+    // (a widget's subtree takes touches at any alpha); hiding the menu hides
+    // it from touches too.
     m->inputPlane = engine::Circle::create(params.radius + params.itemWidth / 2);
-    m->inputPlane->isVisible = false;
-    m->inputPlane->isHitTestable = true;
+    m->inputPlane->alpha = 0;
     m->insert(m->inputPlane);
     std::weak_ptr<CircleMenu> weak = m;
     m->inputPlane->addTouchListener([weak](engine::TouchEvent& e) {

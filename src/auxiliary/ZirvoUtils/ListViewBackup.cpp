@@ -40,12 +40,12 @@ std::shared_ptr<ListView> ListView::create(const ListViewParams& params) {
     }
     list->startYOffset = list->headerY;
 
-    // Hidden but touchable, over the rows like the first version's plane;
-    // its touches go to the list, as do those on the list's own children.
+    // Not drawn but touchable (a widget's subtree takes touches at any
+    // alpha), over the rows like the first version's plane; its touches go
+    // to the list, as do those on the list's own children.
     auto plane = engine::Rect::create(1, 1);
     plane->anchorY = 0;
-    plane->isVisible = false;
-    plane->isHitTestable = true;
+    plane->alpha = 0;
     plane->xScale = headerWidth;
     std::weak_ptr<ListView> weak = list;
     plane->addTouchListener([weak](engine::TouchEvent& e) {

@@ -169,3 +169,23 @@ TEST_F(CircleMenuTest, ShowItemGrowsEveryItemFromTheCentre) {
     EXPECT_TRUE(shown);
     EXPECT_FLOAT_EQ(m->tableItem[2]->xScale, 1);
 }
+
+TEST_F(CircleMenuTest, AHiddenMenuTakesNoTouches) {
+    auto below = face(400, 400);
+    scene().insert(0, below);
+    below->x = kX;
+    below->y = kY;
+    bool reached = false;
+    below->addTouchListener([&](engine::TouchEvent&) { return reached = true; });
+    auto m = menu(4);
+    auto page = engine::Group::create();
+    scene().insert(page);
+    page->insert(m);
+    page->isVisible = false;
+    tapItem(*m, 2);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(reached);
+    page->isVisible = true;
+    tapItem(*m, 2);
+    EXPECT_EQ(events, std::vector<std::string>{"startRotate"});
+}
