@@ -1,7 +1,7 @@
 // aux_gallery: a window with the scene "AuxGallery", where every auxiliary
 // widget of the library can be seen and tried: the extra buttons and the
 // slider, the circle and floating menus, state changes, toasts and bitmap
-// texts, both lists, and the dialog copy. Tabs along the top switch pages;
+// texts, both lists, and the dialog copy (Escape is the back key). Tabs along the top switch pages;
 // the line at the bottom tells the last event.
 //
 //   build/tools/aux_gallery [--page N]   (N from 1)
@@ -24,6 +24,7 @@
 #include "ZirvoUtils/ToggleMultyStatesButton.h"
 #include "ZirvoUtils/ZirvoUtils.h"
 #include "ZirvoUtils/environment.h"
+#include "auxiliary/DialogMessage.h"
 #include "auxiliary/ZirvoUtils/BitmapFont.h"
 #include "auxiliary/ZirvoUtils/CircleMenu.h"
 #include "auxiliary/ZirvoUtils/CollapseComponent.h"
@@ -38,6 +39,9 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/system/Directories.h"
+#include "frame/Application.h"
+#include "frame/BackKeyRouter.h"
+#include "frame/TouchBlocker.h"
 
 namespace fs = std::filesystem;
 using engine::Color;
@@ -142,10 +146,9 @@ class AuxGallery : public engine::Scene {
         status_->fill = {0.95f, 0.9f, 0.7f, 1};
         put(v, status_, 480, 610);
         const std::vector<std::pair<std::string, void (AuxGallery::*)(engine::Group&)>> pages{
-            {"Buttons", &AuxGallery::buttonsPage},
-            {"Menus", &AuxGallery::menusPage},
-            {"Texts", &AuxGallery::textsPage},
-            {"Lists", &AuxGallery::listsPage},
+            {"Buttons", &AuxGallery::buttonsPage}, {"Menus", &AuxGallery::menusPage},
+            {"Texts", &AuxGallery::textsPage},     {"Lists", &AuxGallery::listsPage},
+            {"Dialogs", &AuxGallery::dialogsPage},
         };
         for (std::size_t i = 0; i < pages.size(); ++i) {
             auto page = engine::Group::create();
@@ -153,11 +156,12 @@ class AuxGallery : public engine::Scene {
             (this->*pages[i].second)(*page);
             pages_.push_back(page);
             auto tab = put(v, pushButton(pages[i].first, 130, kTeal),
-                           480 + (static_cast<float>(i) - 1.5f) * 150, 36);
+                           450 + (static_cast<float>(i) - 2) * 145, 36);
             tab->addEventListener("performAction",
                                   [this, i](const zirvo::WidgetEvent&) { showPage(i); });
         }
-        showPage(static_cast<std::size_t>(std::max(1, std::min(firstPage_, 4)) - 1));
+        const int last = static_cast<int>(pages_.size());
+        showPage(static_cast<std::size_t>(std::max(1, std::min(firstPage_, last)) - 1));
     }
 
   private:
@@ -414,6 +418,43 @@ class AuxGallery : public engine::Scene {
         caption(p, "ListViewBackup: pull the top down", 720, 548);
     }
 
+    void dialogsPage(engine::Group& p) {
+        auto answer = [this](const std::string& which) {
+            return [this, which](const DialogEvent& e) {
+                say(which + ": button " + std::to_string(e.index));
+            };
+        };
+        const float x = 480;
+        auto plain = put(p, pushButton("A short dialog", 260), x, 150);
+        plain->addEventListener("performAction", [answer](const zirvo::WidgetEvent&) {
+            legacy::Dialog::show("Saved", "Your song is in your song book now.", {"OK"},
+                                 answer("Short dialog"));
+        });
+        auto wide = put(p, pushButton("A dialog that widens", 260), x, 230);
+        wide->addEventListener("performAction", [answer](const zirvo::WidgetEvent&) {
+            legacy::Dialog::show(
+                "Buy song",
+                "Would you like to buy this song? It costs 20 zirvo and stays in your song "
+                "book for good: play it at every difficulty, climb its leaderboard, share your "
+                "best score with your friends and earn the stars of all three levels.",
+                {"NO", "YES"}, answer("Wide dialog"));
+        });
+        auto kept = put(p, pushButton("A retained dialog", 260), x, 310);
+        kept->addEventListener("performAction", [answer](const zirvo::WidgetEvent&) {
+            legacy::Dialog::show("Quit", "The back key (Escape) leaves this one up.",
+                                 {"Later", "No", "Quit"}, answer("Retained dialog"), {}, true);
+        });
+        auto wait = put(p, pushButton("Wait two seconds", 260), x, 390);
+        wait->addEventListener("performAction", [this](const zirvo::WidgetEvent&) {
+            legacy::Dialog::showActivityIndicator("Loading...");
+            zirvo::timer::performWithDelay(2000, [this] {
+                legacy::Dialog::hideActivityIndicator();
+                say("ActivityIndicator: done");
+            });
+        });
+        caption(p, "The dialog copy: its dialogs and its wait indicator", x, 470);
+    }
+
     void addNews() {
         ++news_;
         auto row =
@@ -480,12 +521,21 @@ int main(int argc, char** argv) {
         if (app) {
             app->input().setMultitouch(true);
             zirvo::ZirvoUtils::load(app->contentWidth(), app->contentHeight());
+            zirvo::ListViewBackup::load();
+            legacy::load();
+            Application::get();
+            setTouchBlocker(std::make_unique<TouchBlocker>(app->stage().top()));
+            BackKeyRouter router;
+            app->input().addKeyListener(
+                [&router](engine::KeyEvent& key) { return router.handle(key); });
             zirvo::TextureManager::loadAtlas("compressable1", true);
             zirvo::TextureManager::loadAtlas("glyphs");
             app->scenes().registerScene(kScene,
                                         [page] { return std::make_shared<AuxGallery>(page); });
             app->scenes().gotoScene(kScene);
             code = app->run();
+            legacy::Dialog::reset();
+            setTouchBlocker(nullptr);
             zirvo::ZirvoUtils::reset();
         }
     }

@@ -64,9 +64,15 @@ std::string DialogText::digits(double n) {
 // DialogMessage
 
 std::shared_ptr<DialogMessage> DialogMessage::create(DialogParams params) {
+    auto d = std::make_shared<DialogMessage>();
+    d->assemble(std::move(params));
+    return d;
+}
+
+void DialogMessage::assemble(DialogParams params) {
     const float u = popupUnit();
     const auto& fonts = Application::get().appFont;
-    auto d = std::make_shared<DialogMessage>();
+    auto d = selfAs<DialogMessage>();
     d->build({});
     // Above the touch blocker, so that a dialog shown during a wait can be
     // answered; the indicator stays below it, on the overlay.
@@ -144,7 +150,6 @@ std::shared_ptr<DialogMessage> DialogMessage::create(DialogParams params) {
         if (!self || self->retain) return;
         self->close({});
     };
-    return d;
 }
 
 void DialogMessage::show(Done done) {
@@ -187,8 +192,14 @@ void DialogMessage::removeDialogMessage() {
 // ActivityIndicator
 
 std::shared_ptr<ActivityIndicator> ActivityIndicator::create(const IndicatorPlate& spec) {
-    const float u = popupUnit();
     auto a = std::make_shared<ActivityIndicator>();
+    a->assemble(spec);
+    return a;
+}
+
+void ActivityIndicator::assemble(const IndicatorPlate& spec) {
+    const float u = popupUnit();
+    auto a = selfAs<ActivityIndicator>();
     a->build({});
     a->placeOnStage();
     auto content = engine::Group::create();
@@ -206,7 +217,6 @@ std::shared_ptr<ActivityIndicator> ActivityIndicator::create(const IndicatorPlat
     a->reAlign();
     a->setContent(content);
     a->onKeyEvent = [] {};  // the back key waits with the player
-    return a;
 }
 
 ActivityIndicator::~ActivityIndicator() {
@@ -263,12 +273,13 @@ void ActivityIndicator::destroyTree() {
 void DialogModule::show(const std::string& title, const DialogText& message,
                         std::vector<std::string> labels, DialogListener listener,
                         std::vector<engine::Color> colours, bool retain) {
-    auto d = DialogMessage::create({.title = title,
-                                    .message = message.text,
-                                    .listener = std::move(listener),
-                                    .retain = retain,
-                                    .tblNameButton = std::move(labels),
-                                    .tblColor = std::move(colours)});
+    auto make = makers_.dialog ? makers_.dialog : DialogMessage::create;
+    auto d = make({.title = title,
+                   .message = message.text,
+                   .listener = std::move(listener),
+                   .retain = retain,
+                   .tblNameButton = std::move(labels),
+                   .tblColor = std::move(colours)});
     std::weak_ptr<DialogMessage> weak = d;
     d->onClosed = [module = std::weak_ptr<DialogModule*>(self_), weak] {
         auto self = weak.lock();
@@ -289,7 +300,9 @@ void DialogModule::removeDialog() {
 }
 
 void DialogModule::showActivityIndicator(const std::string& text) {
-    if (!indicator) indicator = ActivityIndicator::create(plate_);
+    if (!indicator)
+        indicator =
+            makers_.indicator ? makers_.indicator(plate_) : ActivityIndicator::create(plate_);
     indicator->label->setText(text);
     indicator->show();
     setDisableTouch(true);

@@ -105,6 +105,11 @@ class DialogMessage : public zirvo::Popup {
     std::shared_ptr<engine::Text> titleText, messageText;
     std::vector<std::shared_ptr<zirvo::Widget>> buttons;  // in label order
 
+  protected:
+    // Builds this dialog (create does it on a new one; a module's own
+    // dialog class calls it on an object of its class).
+    void assemble(DialogParams params);
+
   private:
     void tapped(int index);
     void close(std::function<void()> after);
@@ -140,6 +145,8 @@ class ActivityIndicator : public zirvo::Popup {
     double lastSpin = 0;
 
   protected:
+    // Builds this indicator on the plate (see DialogMessage::assemble).
+    void assemble(const IndicatorPlate& plate);
     void destroyTree() override;
 
   private:
@@ -147,11 +154,18 @@ class ActivityIndicator : public zirvo::Popup {
     std::shared_ptr<zirvo::FrameListener> spin_;
 };
 
+// How a module makes its dialogs and its indicator; empty: the classes here.
+struct DialogMakers {
+    std::function<std::shared_ptr<DialogMessage>(DialogParams)> dialog;
+    std::function<std::shared_ptr<ActivityIndicator>(const IndicatorPlate&)> indicator;
+};
+
 // The state behind Dialog: the dialogs made by show, in order, and one wait
 // indicator made on first use.
 class DialogModule {
   public:
-    explicit DialogModule(IndicatorPlate plate = {}) : plate_(plate) {}
+    explicit DialogModule(IndicatorPlate plate = {}, DialogMakers makers = {})
+        : plate_(plate), makers_(std::move(makers)) {}
     DialogModule(const DialogModule&) = delete;
     DialogModule& operator=(const DialogModule&) = delete;
 
@@ -173,6 +187,7 @@ class DialogModule {
 
   private:
     IndicatorPlate plate_;
+    DialogMakers makers_;
     // Dialogs hold this weakly: a module that has gone is not reached.
     std::shared_ptr<DialogModule*> self_ = std::make_shared<DialogModule*>(this);
 };
