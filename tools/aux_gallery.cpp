@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "AuxPictures.h"
 #include "GlyphSheet.h"
 #include "ZirvoUtils/ActionHoldButton.h"
 #include "ZirvoUtils/ActionZoomButton.h"
@@ -44,96 +45,18 @@
 #include "frame/TouchBlocker.h"
 
 namespace fs = std::filesystem;
-using engine::Color;
+using namespace auxpictures;
 
 namespace {
 
 constexpr const char* kScene = "AuxGallery";
 constexpr const char* kGlyphFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-struct Look {
-    Color top, bottom, stroke;
-};
-const Look kIdle{{0.36f, 0.52f, 0.92f, 1}, {0.20f, 0.31f, 0.66f, 1}, {0.62f, 0.74f, 1, 0.9f}};
-const Look kLit{{1, 0.86f, 0.45f, 1}, {0.93f, 0.64f, 0.22f, 1}, {1, 0.95f, 0.75f, 1}};
-const Look kTeal{{0.35f, 0.85f, 0.88f, 1}, {0.12f, 0.55f, 0.66f, 1}, {0.7f, 1, 1, 0.9f}};
-const Look kDim{{0.38f, 0.40f, 0.46f, 1}, {0.27f, 0.29f, 0.34f, 1}, {0.5f, 0.52f, 0.58f, 0.8f}};
-
-// A rounded, softly lit plate with an optional caption.
-std::shared_ptr<engine::Group> plate(const Look& look, float w, float h,
-                                     const std::string& text = {}, float radius = 16,
-                                     float size = 22) {
-    auto g = engine::Group::create();
-    auto glow = engine::Rect::create(w + 12, h + 12, radius + 6);
-    glow->fill = {look.stroke.r, look.stroke.g, look.stroke.b, 0.18f};
-    g->insert(glow);
-    auto r = engine::Rect::create(w, h, radius);
-    r->gradient = engine::Gradient{look.top, look.bottom};
-    r->stroke = look.stroke;
-    r->strokeWidth = 2;
-    g->insert(r);
-    if (!text.empty()) {
-        auto t = engine::Text::create(text, zirvo::kSystemFontBold, size);
-        t->fill = {1, 1, 1, 1};
-        g->insert(t);
-    }
-    return g;
-}
-
-template <typename T>
-std::shared_ptr<T> put(engine::Group& parent, const std::shared_ptr<T>& o, float x, float y) {
-    parent.insert(o);
-    o->x = x;
-    o->y = y;
-    return o;
-}
-
-void caption(engine::Group& parent, const std::string& s, float x, float y) {
-    auto t = engine::Text::create(s, zirvo::kSystemFont, 15);
-    t->fill = {0.70f, 0.76f, 0.95f, 1};
-    put(parent, t, x, y);
-}
-
 std::shared_ptr<zirvo::ActionZoomButton> pushButton(const std::string& text, float w = 170,
                                                     const Look& look = kIdle) {
     return zirvo::ActionZoomButton::create(
         {.normal = plate(look, w, 50, text, 14, 20), .skipAutoTextSize = true});
 }
-
-// A pad of the multitouch container: lit while a finger holds it.
-class Pad : public zirvo::Button {
-  public:
-    Pad() : Button(true) {}
-    static std::shared_ptr<Pad> create(const std::string& text, std::function<void()> action) {
-        auto p = std::make_shared<Pad>();
-        p->action_ = std::move(action);
-        p->addDisplayStates(
-            {{"idle", plate(kTeal, 90, 90, text, 45)}, {"lit", plate(kLit, 90, 90, text, 45)}});
-        p->setDisplayState("idle");
-        return p;
-    }
-    void onTouchIn(engine::TouchEvent&) override { setDisplayState("lit"); }
-    void onTouchOut(engine::TouchEvent&) override { setDisplayState("idle"); }
-    bool performAction(engine::TouchEvent&) override {
-        setDisplayState("idle");
-        if (action_) action_();
-        return true;
-    }
-
-  private:
-    std::function<void()> action_;
-};
-
-class ChordRow : public zirvo::ChordPanel {
-  public:
-    std::vector<std::shared_ptr<zirvo::ToggleButtonStrova>> getBtnNormal() override {
-        return {toggles.begin(), toggles.begin() + 4};
-    }
-    std::vector<std::shared_ptr<zirvo::ToggleButtonStrova>> getBtnSmall() override {
-        return {toggles.begin() + 4, toggles.end()};
-    }
-    std::vector<std::shared_ptr<zirvo::ToggleButtonStrova>> toggles;
-};
 
 class AuxGallery : public engine::Scene {
   public:
@@ -175,22 +98,7 @@ class AuxGallery : public engine::Scene {
         say("Page " + std::to_string(k + 1));
     }
 
-    static void backdrop(engine::Group& v) {
-        auto sky = engine::Rect::create(960, 640);
-        sky->gradient = engine::Gradient{{0.03f, 0.05f, 0.16f, 1}, {0.12f, 0.16f, 0.36f, 1}};
-        put(v, sky, 480, 320);
-        auto moon = engine::Circle::create(60);
-        moon->fill = {0.95f, 0.92f, 0.75f, 0.12f};
-        put(v, moon, 880, 100);
-        auto water = engine::Rect::create(960, 80);
-        water->gradient = engine::Gradient{{0.10f, 0.22f, 0.42f, 1}, {0.04f, 0.08f, 0.20f, 1}};
-        put(v, water, 480, 600);
-        auto panel = engine::Rect::create(920, 500, 28);
-        panel->fill = {0.10f, 0.14f, 0.28f, 0.78f};
-        panel->stroke = {0.55f, 0.65f, 0.95f, 0.45f};
-        panel->strokeWidth = 2;
-        put(v, panel, 480, 320);
-    }
+    static void backdrop(engine::Group& v) { nightBackdrop(v, 920, 500, 320); }
 
     void buttonsPage(engine::Group& p) {
         auto hold =
@@ -224,25 +132,7 @@ class AuxGallery : public engine::Scene {
         put(p, pads, 770, 140);
         caption(p, "MultitouchButton", 770, 200);
 
-        auto fill = engine::Group::create();
-        auto bar = engine::Rect::create(400, 14, 7);
-        bar->gradient = engine::Gradient{{1, 0.88f, 0.5f, 1}, {0.95f, 0.62f, 0.2f, 1}};
-        fill->insert(bar);
-        auto track = engine::Rect::create(412, 24, 12);
-        track->fill = {0.05f, 0.07f, 0.18f, 0.9f};
-        track->stroke = {0.55f, 0.65f, 0.95f, 0.6f};
-        track->strokeWidth = 2;
-        auto thumb = engine::Group::create();
-        auto glow = engine::Circle::create(22);
-        glow->fill = {1, 0.9f, 0.6f, 0.25f};
-        thumb->insert(glow);
-        auto knob = engine::Circle::create(14);
-        knob->fill = {1, 0.97f, 0.88f, 1};
-        thumb->insert(knob);
-        auto slider = put(
-            p,
-            zirvo::SlideBar::create({.background = track, .processBar = fill, .thumbBar = thumb}),
-            480, 270);
+        auto slider = put(p, zirvo::SlideBar::create(sliderFaces()), 480, 270);
         std::weak_ptr<zirvo::SlideBar> weakSlider = slider;
         slider->addEventListener("onSlide", [this, weakSlider](const zirvo::WidgetEvent&) {
             if (auto s = weakSlider.lock())
@@ -252,34 +142,19 @@ class AuxGallery : public engine::Scene {
         slider->setProcess(0.5f);
         caption(p, "SlideBar", 480, 305);
 
-        chords_ = std::make_shared<ChordRow>();
-        const char* names[] = {"C", "F", "G", "Am", "c", "f", "g", "am"};
-        for (int id = 1; id <= 8; ++id) {
-            auto t = zirvo::ToggleButtonStrova::create(
-                {.id = id,
-                 .active = plate(kLit, 58, 44, {}, 12),
-                 .inactive = plate(id <= 4 ? kIdle : kTeal, 58, 44, {}, 12),
-                 .disabled = plate(kDim, 58, 44, {}, 12),
-                 .text = names[id - 1],
-                 .fontSize = 22});
-            put(p, t, 110 + 66 * static_cast<float>((id - 1) % 4), id <= 4 ? 400 : 460);
+        chords_ = ChordRow::create(p, 110, 400);
+        for (const auto& t : chords_->toggles)
             t->addEventListener(
-                "toggle", [this, name = std::string(names[id - 1])](const zirvo::WidgetEvent& e) {
+                "toggle", [this, name = t->text->text()](const zirvo::WidgetEvent& e) {
                     auto t = std::static_pointer_cast<zirvo::ToggleButtonStrova>(e.target);
                     say("ToggleButtonStrova: " + name + (t->isActive ? " on" : " off"));
                 });
-            chords_->toggles.push_back(t);
-        }
-        zirvo::ChordPanels::registerPanel(zirvo::ToggleButtonStrova::kChordPanel, chords_);
         caption(p, "ToggleButtonStrova", 210, 500);
 
         auto stack = zirvo::CollapseComponent::create({.direction = "right", .gap = 10});
         for (const char* icon :
              {"float_icon_menu.png", "icon_music-note.png", "icon_star.png", "setting_icon.png"}) {
-            auto item = engine::Group::create();
-            item->insert(zirvo::TextureManager::getSprite("shape_background.png"));
-            item->insert(zirvo::TextureManager::getSprite(icon));
-            stack->addItem(item);
+            stack->addItem(iconOn("shape_background.png", icon));
         }
         put(p, stack, 560, 430);
         caption(p, "CollapseComponent (tap the first)", 690, 500);

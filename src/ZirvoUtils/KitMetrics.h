@@ -43,6 +43,12 @@ inline VisibleArea visibleArea() {
     return {a.x, a.y, a.w, a.h};
 }
 
+// The running app's touch input, or null without one.
+inline engine::Input* input() {
+    auto* app = engine::App::current();
+    return app ? &app->input() : nullptr;
+}
+
 // Content units per device pixel.
 inline float contentScaleX() {
     auto* app = engine::App::current();

@@ -15,19 +15,11 @@ void play(const std::string& sound) {
     if (!sound.empty()) SoundManager::get().playSound(sound);
 }
 
-std::optional<int> directionOf(float d) {
-    return d > 0 ? 1 : d < 0 ? -1 : 0;
-}
-
 }  // namespace
 
 std::shared_ptr<ListView> ListView::create(const ListViewParams& params) {
-    if (!params.viewableHeight) throw WidgetError("ListView: viewableHeight is required");
-    const float ds = kit::deviceScale();
     auto list = std::make_shared<ListView>();
-    list->dragTolerance = params.dragTolerance.value_or(10 * ds);
-    list->noItemHandler = params.noItemHandler;
-    list->noDeltaScroll = params.noDeltaScroll;
+    list->takeParams(params);
 
     // The plane: a rectangle whose scales are its width and height, top
     // edge on its origin; its touches go to the list. It is not drawn (a

@@ -71,15 +71,24 @@ void ListViewBase::build(float viewableHeight, float gapBetween, engine::ObjectP
     itemGroup->y = startYOffset;
     itemGroupWithMask->insert(inputPlane);
     inputPlane->y = startYOffset;
-    setPlaneSize(planeSize());
     planeWithoutEnder_ = planeSize();
     ender = std::move(footer);
-    if (ender) {
-        itemGroup->addItem(ender);
-        const ListSize e = rowSize(*ender);
-        setPlaneSize({std::max(planeWithoutEnder_.width, e.width),
-                      planeWithoutEnder_.height + e.height + gap});
-    }
+    putEnderBack(planeWithoutEnder_);
+}
+
+void ListViewBase::takeEnderOut() {
+    if (!ender) return;
+    itemGroup->removeItem(ender);
+    setPlaneSize(planeWithoutEnder_);
+}
+
+void ListViewBase::putEnderBack(ListSize plane) {
+    setPlaneSize(plane);
+    if (!ender) return;
+    itemGroup->addItem(ender);
+    planeWithoutEnder_ = plane;
+    const ListSize e = rowSize(*ender);
+    setPlaneSize({std::max(plane.width, e.width), plane.height + e.height + gap});
 }
 
 ListSize ListViewBase::planeSize() const {
@@ -98,22 +107,13 @@ void ListViewBase::setMask(const engine::MaskPtr& mask, float height, float offs
 
 void ListViewBase::addItem(const engine::ObjectPtr& row, float extraGap) {
     if (!row) return;
-    if (ender) {
-        itemGroup->removeItem(ender);
-        setPlaneSize(planeWithoutEnder_);
-    }
+    takeEnderOut();
     itemGroup->addItem(row, extraGap);
     ListSize plane = planeSize();
     const ListSize r = rowSize(*row);
     plane.width = std::max(plane.width, r.width);
     plane.height += r.height + gap + extraGap;
-    setPlaneSize(plane);
-    if (ender) {
-        itemGroup->addItem(ender);
-        planeWithoutEnder_ = plane;
-        const ListSize e = rowSize(*ender);
-        setPlaneSize({std::max(plane.width, e.width), plane.height + e.height + gap});
-    }
+    putEnderBack(plane);
 }
 
 void ListViewBase::removeItem(const engine::ObjectPtr& row) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "ZirvoUtils/KitMetrics.h"
 #include "ZirvoUtils/Widget.h"
 #include "engine/runtime/Easing.h"
 #include "engine/runtime/Tweens.h"
@@ -87,6 +88,15 @@ class ListViewBase : public Widget {
 
   protected:
     explicit ListViewBase(bool noTouch) : Widget(noTouch) {}
+    // The parameters both lists take. Throws WidgetError "ListView:
+    // viewableHeight is required" without a window height.
+    template <typename Params>
+    void takeParams(const Params& p) {
+        if (!p.viewableHeight) throw WidgetError("ListView: viewableHeight is required");
+        dragTolerance = p.dragTolerance.value_or(10 * kit::deviceScale());
+        noItemHandler = p.noItemHandler;
+        noDeltaScroll = p.noDeltaScroll;
+    }
     // The clipped group, the column and the plane (already made) in place,
     // and the footer appended.
     void build(float viewableHeight, float gapBetween, engine::ObjectPtr footer);
@@ -110,6 +120,12 @@ class ListViewBase : public Widget {
     void settle(float position, double time, engine::EasingFunction easing,
                 std::function<void()> planeDone);
     void setPlaneSize(ListSize size);
+    // The footer out of the column, and the plane back to its size without it.
+    void takeEnderOut();
+    // The footer appended after the rows that fill the plane to `plane`.
+    void putEnderBack(ListSize plane);
+    // 1 for a move down, -1 up, 0 for none.
+    static int directionOf(float d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
     // The lengths of a row as the column holds it.
     static ListSize rowSize(const engine::DisplayObject& row);
 

@@ -2,18 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/platform/App.h"
+#include "ZirvoUtils/KitMetrics.h"
 
 namespace zirvo {
-
-namespace {
-
-engine::Input* input() {
-    auto* app = engine::App::current();
-    return app ? &app->input() : nullptr;
-}
-
-}  // namespace
 
 std::shared_ptr<SlideBar> SlideBar::create(const SlideBarParams& params) {
     if (!params.background || !params.processBar || !params.thumbBar)
@@ -59,7 +50,7 @@ void SlideBar::follow(const engine::TouchEvent& event) {
 bool SlideBar::onPress(engine::TouchEvent& event) {
     if (holder_ && *holder_ != event.id) return true;
     holder_ = event.id;
-    if (auto* in = input()) in->setFocus(thumbBar, event.id);
+    if (auto* in = kit::input()) in->setFocus(thumbBar, event.id);
     follow(event);
     dispatchEvent({.name = "onSlide"});
     dispatchEvent({.name = "onPress"});
@@ -75,7 +66,7 @@ bool SlideBar::onDrag(engine::TouchEvent& event) {
 bool SlideBar::onRelease(engine::TouchEvent& event) {
     if (holder_ != event.id) return true;
     holder_.reset();
-    if (auto* in = input(); in && in->focusOf(event.id) == thumbBar)
+    if (auto* in = kit::input(); in && in->focusOf(event.id) == thumbBar)
         in->setFocus(nullptr, event.id);
     follow(event);
     return true;

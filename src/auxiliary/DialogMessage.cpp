@@ -41,15 +41,6 @@ DialogModule& Dialog::module() {
     return m;
 }
 
-void Dialog::reset() {
-    auto& m = module();
-    for (auto& d : m.dialogStack)
-        d->removeSelf();
-    if (m.indicator) m.indicator->removeSelf();
-    m.dialogStack.clear();
-    m.indicator.reset();
-}
-
 void load() {
     for (const auto& record :
          {Dialog::classOf(), DialogMessage::classOf(), ActivityIndicator::classOf()})

@@ -34,25 +34,10 @@ class ActivityIndicator : public ::ActivityIndicator {
 };
 
 // The copy's static entry points, with dialogs and an indicator of its own.
-class Dialog {
+class Dialog : public DialogEntryPoints<Dialog> {
   public:
     static const std::shared_ptr<const zirvo::ClassRecord>& classOf();
-
     static DialogModule& module();
-    // Forgets the copy's dialogs and indicator (tests start clean).
-    static void reset();
-
-    static void show(const std::string& title, const DialogText& message,
-                     std::vector<std::string> labels = {}, DialogListener listener = {},
-                     std::vector<engine::Color> colours = {}, bool retain = false) {
-        module().show(title, message, std::move(labels), std::move(listener), std::move(colours),
-                      retain);
-    }
-    static void removeDialog() { module().removeDialog(); }
-    static void showActivityIndicator(const std::string& text) {
-        module().showActivityIndicator(text);
-    }
-    static void hideActivityIndicator() { module().hideActivityIndicator(); }
 };
 
 // Loads the module: Dialog, DialogMessage and ActivityIndicator name the

@@ -314,18 +314,17 @@ void DialogModule::hideActivityIndicator() {
     setDisableTouch(false);
 }
 
+void DialogModule::clear() {
+    for (auto& d : dialogStack)
+        d->removeSelf();
+    if (indicator) indicator->removeSelf();
+    dialogStack.clear();
+    indicator.reset();
+}
+
 // Dialog
 
 DialogModule& Dialog::module() {
     static DialogModule m;
     return m;
-}
-
-void Dialog::reset() {
-    auto& m = module();
-    for (auto& d : m.dialogStack)
-        d->removeSelf();
-    if (m.indicator) m.indicator->removeSelf();
-    m.dialogStack.clear();
-    m.indicator.reset();
 }

@@ -181,6 +181,8 @@ class DialogModule {
     // Hides the indicator when it is up and lowers the touch blocker;
     // nothing at all when there never was an indicator.
     void hideActivityIndicator();
+    // Removes every dialog and the indicator at once.
+    void clear();
 
     std::vector<std::shared_ptr<DialogMessage>> dialogStack;
     std::shared_ptr<ActivityIndicator> indicator;
@@ -192,22 +194,28 @@ class DialogModule {
     std::shared_ptr<DialogModule*> self_ = std::make_shared<DialogModule*>(this);
 };
 
-// The game's dialogs, by their usual names.
-class Dialog {
+// The static entry points of a dialog module, by their usual names; Owner
+// gives the module (the game's Dialog, or a module of one's own).
+template <typename Owner>
+class DialogEntryPoints {
   public:
-    static DialogModule& module();
-    // Forgets every dialog and the indicator (tests start clean).
-    static void reset();
-
     static void show(const std::string& title, const DialogText& message,
                      std::vector<std::string> labels = {}, DialogListener listener = {},
                      std::vector<engine::Color> colours = {}, bool retain = false) {
-        module().show(title, message, std::move(labels), std::move(listener), std::move(colours),
-                      retain);
+        Owner::module().show(title, message, std::move(labels), std::move(listener),
+                             std::move(colours), retain);
     }
-    static void removeDialog() { module().removeDialog(); }
+    static void removeDialog() { Owner::module().removeDialog(); }
     static void showActivityIndicator(const std::string& text) {
-        module().showActivityIndicator(text);
+        Owner::module().showActivityIndicator(text);
     }
-    static void hideActivityIndicator() { module().hideActivityIndicator(); }
+    static void hideActivityIndicator() { Owner::module().hideActivityIndicator(); }
+    // Forgets every dialog and the indicator (tests start clean).
+    static void reset() { Owner::module().clear(); }
+};
+
+// The game's dialogs.
+class Dialog : public DialogEntryPoints<Dialog> {
+  public:
+    static DialogModule& module();
 };

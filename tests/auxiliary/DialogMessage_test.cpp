@@ -25,13 +25,6 @@ class DialogCopyTest : public FrameKitTest {
     static engine::Bounds bounds(const engine::DisplayObject& o) { return o.contentBounds(); }
 };
 
-std::string words(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += i ? " la" : "la";
-    return s;
-}
-
 }  // namespace
 
 TEST_F(DialogCopyTest, WideMessagesWidenTheDialogByTenthsAndTheNextStartsAgain) {

@@ -1,28 +1,18 @@
 #include "auxiliary/ZirvoUtils/FloatButtonManager.h"
 
-#include <optional>
-
 namespace zirvo {
 
 namespace {
 
-struct Shared {
-    FloatMenuParts parts = defaultFloatMenuParts();
-    std::optional<FloatMenus> menus;
-};
-
-Shared& shared() {
-    static Shared s;
+FloatMenuShared& shared() {
+    static FloatMenuShared s("FloatButtonManager");
     return s;
 }
 
 }  // namespace
 
 std::shared_ptr<FloatButtonManager> FloatButtonManager::create(const std::string& mode) {
-    auto m = std::make_shared<FloatButtonManager>();
-    auto it = menus().find(mode);
-    m->build(mode, it == menus().end() ? nullptr : &it->second, look(), parts());
-    return m;
+    return make<FloatButtonManager>(mode);
 }
 
 FloatMenuParts& FloatButtonManager::parts() {
@@ -30,9 +20,7 @@ FloatMenuParts& FloatButtonManager::parts() {
 }
 
 FloatMenus& FloatButtonManager::menus() {
-    auto& s = shared();
-    if (!s.menus) s.menus = readFloatMenus("FloatButtonManager");
-    return *s.menus;
+    return shared().menus();
 }
 
 const FloatMenuLook& FloatButtonManager::look() {
@@ -53,7 +41,7 @@ const FloatMenuLook& FloatButtonManager::look() {
 }
 
 void FloatButtonManager::reset() {
-    shared() = Shared{};
+    shared().reset();
 }
 
 }  // namespace zirvo

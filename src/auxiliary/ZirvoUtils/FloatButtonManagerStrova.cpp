@@ -1,18 +1,11 @@
 #include "auxiliary/ZirvoUtils/FloatButtonManagerStrova.h"
 
-#include <optional>
-
 namespace zirvo {
 
 namespace {
 
-struct Shared {
-    FloatMenuParts parts = defaultFloatMenuParts();
-    std::optional<FloatMenus> menus;
-};
-
-Shared& shared() {
-    static Shared s;
+FloatMenuShared& shared() {
+    static FloatMenuShared s("FloatButtonManagerStrova");
     return s;
 }
 
@@ -20,10 +13,7 @@ Shared& shared() {
 
 std::shared_ptr<FloatButtonManagerStrova> FloatButtonManagerStrova::create(
     const std::string& mode) {
-    auto m = std::make_shared<FloatButtonManagerStrova>();
-    auto it = menus().find(mode);
-    m->build(mode, it == menus().end() ? nullptr : &it->second, look(), parts());
-    return m;
+    return make<FloatButtonManagerStrova>(mode);
 }
 
 FloatMenuParts& FloatButtonManagerStrova::parts() {
@@ -31,9 +21,7 @@ FloatMenuParts& FloatButtonManagerStrova::parts() {
 }
 
 FloatMenus& FloatButtonManagerStrova::menus() {
-    auto& s = shared();
-    if (!s.menus) s.menus = readFloatMenus("FloatButtonManagerStrova");
-    return *s.menus;
+    return shared().menus();
 }
 
 const FloatMenuLook& FloatButtonManagerStrova::look() {
@@ -63,7 +51,7 @@ const FloatMenuLook& FloatButtonManagerStrova::look() {
 }
 
 void FloatButtonManagerStrova::reset() {
-    shared() = Shared{};
+    shared().reset();
 }
 
 }  // namespace zirvo

@@ -59,6 +59,27 @@ struct FloatMenuParts {
 // the localizer (a key without a text shows as itself).
 FloatMenuParts defaultFloatMenuParts();
 
+// What a floating menu button keeps for the run: its using app's parts and
+// its menus, read from the file on first use.
+class FloatMenuShared {
+  public:
+    explicit FloatMenuShared(std::string owner) : owner_(std::move(owner)) {}
+    FloatMenus& menus() {
+        if (!menus_) menus_ = readFloatMenus(owner_);
+        return *menus_;
+    }
+    // Back to the defaults and the file's menus.
+    void reset() {
+        parts = defaultFloatMenuParts();
+        menus_.reset();
+    }
+    FloatMenuParts parts = defaultFloatMenuParts();
+
+  private:
+    std::string owner_;
+    std::optional<FloatMenus> menus_;
+};
+
 // How a variant looks, as data. Lengths are design units.
 struct FloatMenuLook {
     struct Picture {
@@ -148,6 +169,15 @@ class FloatMenu : public Widget {
 
   protected:
     FloatMenu() : Widget(true) {}
+    // A closed manager of the variant T (its menus, look and parts) for the mode.
+    template <typename T>
+    static std::shared_ptr<T> make(const std::string& modeKey) {
+        auto m = std::make_shared<T>();
+        auto& menus = T::menus();
+        auto it = menus.find(modeKey);
+        m->build(modeKey, it == menus.end() ? nullptr : &it->second, T::look(), T::parts());
+        return m;
+    }
     // Throws WidgetError when rows is null or empty (a mode without a menu).
     void build(const std::string& modeKey, const FloatMenuRows* rows, FloatMenuLook look,
                FloatMenuParts parts);

@@ -9,25 +9,13 @@
 
 namespace zirvo::ListViewBackup {
 
-namespace {
-
-std::optional<int> directionOf(float d) {
-    return d > 0 ? 1 : d < 0 ? -1 : 0;
-}
-
-}  // namespace
-
 void load() {
     publishClass(ListView::classOf());
 }
 
 std::shared_ptr<ListView> ListView::create(const ListViewParams& params) {
-    if (!params.viewableHeight) throw WidgetError("ListView: viewableHeight is required");
-    const float ds = kit::deviceScale();
     auto list = std::make_shared<ListView>();
-    list->dragTolerance = params.dragTolerance.value_or(10 * ds);
-    list->noItemHandler = params.noItemHandler;
-    list->noDeltaScroll = params.noDeltaScroll;
+    list->takeParams(params);
 
     float headerWidth = 1;
     if (params.header) {
@@ -101,10 +89,7 @@ void ListView::setMaskVer2(const engine::MaskPtr& mask, float width, float heigh
 
 void ListView::addItemWithRemove(const engine::ObjectPtr& row, float extraGap) {
     if (!row) return;
-    if (ender) {
-        itemGroup->removeItem(ender);
-        setPlaneSize(planeWithoutEnder_);
-    }
+    takeEnderOut();
     if (itemGroup->numChildren() > 0) {
         engine::ObjectPtr first = itemGroup->child(0);
         const float shift = boundsInParent(*first).height() + gap;
@@ -117,33 +102,18 @@ void ListView::addItemWithRemove(const engine::ObjectPtr& row, float extraGap) {
     ListSize plane = planeSize();
     plane.width = std::max(plane.width, rowSize(*row).width);
     plane.height = itemGroup->height();
-    setPlaneSize(plane);
-    if (ender) {
-        itemGroup->addItem(ender);
-        planeWithoutEnder_ = plane;
-        const ListSize e = rowSize(*ender);
-        setPlaneSize({std::max(plane.width, e.width), plane.height + e.height + gap});
-    }
+    putEnderBack(plane);
 }
 
 void ListView::removeAllItem() {
-    if (ender) {
-        itemGroup->removeItem(ender);
-        setPlaneSize(planeWithoutEnder_);
-    }
+    takeEnderOut();
     setPlaneSize({planeSize().width, 1});
     stopSettle();
     itemGroup->removeSelf();
     itemGroup = ListColumn::create(gap);
     itemGroupWithMask->insert(itemGroup);
     itemGroup->y = startYOffset;
-    if (ender) {
-        itemGroup->addItem(ender);
-        planeWithoutEnder_ = planeSize();
-        const ListSize e = rowSize(*ender);
-        setPlaneSize({std::max(planeWithoutEnder_.width, e.width),
-                      planeWithoutEnder_.height + e.height + gap});
-    }
+    putEnderBack(planeSize());
     isOnTouch = false;
 }
 

@@ -1,17 +1,8 @@
 #include "auxiliary/ZirvoUtils/MultitouchButton.h"
 
-#include "engine/platform/App.h"
+#include "ZirvoUtils/KitMetrics.h"
 
 namespace zirvo {
-
-namespace {
-
-engine::Input* input() {
-    auto* app = engine::App::current();
-    return app ? &app->input() : nullptr;
-}
-
-}  // namespace
 
 std::shared_ptr<MultitouchButton> MultitouchButton::create() {
     return std::make_shared<MultitouchButton>();
@@ -31,7 +22,7 @@ bool MultitouchButton::onPress(engine::TouchEvent& event) {
     if (!child) return false;
     touches_[event.id] = child;
     // The container holds the finger; the child carries the mark of it.
-    if (auto* in = input()) in->setFocus(shared_from_this(), event.id);
+    if (auto* in = kit::input()) in->setFocus(shared_from_this(), event.id);
     child->isFocused = true;
     child->onTouchIn(event);
     return isWithinBounds(*this, event.x, event.y);
@@ -58,7 +49,7 @@ bool MultitouchButton::onRelease(engine::TouchEvent& event) {
     if (it == touches_.end()) return false;
     auto child = it->second.lock();
     touches_.erase(it);
-    if (auto* in = input(); in && in->focusOf(event.id).get() == this)
+    if (auto* in = kit::input(); in && in->focusOf(event.id).get() == this)
         in->setFocus(nullptr, event.id);
     if (child && child->isFocused) {
         child->performAction(event);

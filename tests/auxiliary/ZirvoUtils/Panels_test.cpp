@@ -7,6 +7,7 @@
 //   keylark-aux-list.png      the second list at "release to refresh"
 #include <gtest/gtest.h>
 
+#include "../tools/AuxPictures.h"
 #include "../tools/GlyphSheet.h"
 #include "ZirvoUtils/ActionHoldButton.h"
 #include "ZirvoUtils/SlideBar.h"
@@ -23,38 +24,9 @@
 #include "auxiliary/ZirvoUtils/Toast.h"
 #include "auxiliary/ZirvoUtils/ToggleButtonStrova.h"
 
-using engine::Color;
+using namespace auxpictures;
 
 namespace {
-
-struct Look {
-    Color top, bottom, stroke;
-};
-const Look kIdle{{0.36f, 0.52f, 0.92f, 1}, {0.20f, 0.31f, 0.66f, 1}, {0.62f, 0.74f, 1, 0.9f}};
-const Look kLit{{1, 0.86f, 0.45f, 1}, {0.93f, 0.64f, 0.22f, 1}, {1, 0.95f, 0.75f, 1}};
-const Look kTeal{{0.35f, 0.85f, 0.88f, 1}, {0.12f, 0.55f, 0.66f, 1}, {0.7f, 1, 1, 0.9f}};
-const Look kDim{{0.38f, 0.40f, 0.46f, 1}, {0.27f, 0.29f, 0.34f, 1}, {0.5f, 0.52f, 0.58f, 0.8f}};
-
-// A rounded, softly lit plate with an optional caption.
-std::shared_ptr<engine::Group> plate(const Look& look, float w, float h,
-                                     const std::string& text = {}, float radius = 16,
-                                     float size = 22) {
-    auto g = engine::Group::create();
-    auto glow = engine::Rect::create(w + 12, h + 12, radius + 6);
-    glow->fill = {look.stroke.r, look.stroke.g, look.stroke.b, 0.18f};
-    g->insert(glow);
-    auto r = engine::Rect::create(w, h, radius);
-    r->gradient = engine::Gradient{look.top, look.bottom};
-    r->stroke = look.stroke;
-    r->strokeWidth = 2;
-    g->insert(r);
-    if (!text.empty()) {
-        auto t = engine::Text::create(text, zirvo::kSystemFontBold, size);
-        t->fill = {1, 1, 1, 1};
-        g->insert(t);
-    }
-    return g;
-}
 
 class Panels : public LookTest {
   protected:
@@ -74,77 +46,16 @@ class Panels : public LookTest {
     // The night sky over water, a panel and a title.
     void backdrop(const std::string& title) {
         h->app().graphics().backgroundColor = {0.03f, 0.04f, 0.10f, 1};
-        auto sky = engine::Rect::create(960, 640);
-        sky->x = 480;
-        sky->y = 320;
-        sky->gradient = engine::Gradient{{0.03f, 0.05f, 0.16f, 1}, {0.12f, 0.16f, 0.36f, 1}};
-        scene().insert(sky);
-        auto moon = engine::Circle::create(60);
-        moon->x = 860;
-        moon->y = 70;
-        moon->fill = {0.95f, 0.92f, 0.75f, 0.12f};
-        scene().insert(moon);
-        auto water = engine::Rect::create(960, 90);
-        water->x = 480;
-        water->y = 595;
-        water->gradient = engine::Gradient{{0.10f, 0.22f, 0.42f, 1}, {0.04f, 0.08f, 0.20f, 1}};
-        scene().insert(water);
-        auto panel = engine::Rect::create(900, 520, 28);
-        panel->x = 480;
-        panel->y = 310;
-        panel->fill = {0.10f, 0.14f, 0.28f, 0.78f};
-        panel->stroke = {0.55f, 0.65f, 0.95f, 0.45f};
-        panel->strokeWidth = 2;
-        scene().insert(panel);
+        nightBackdrop(scene(), 900, 520, 310);
         auto t = engine::Text::create(title, zirvo::kSystemFontBold, 28);
         t->fill = {0.92f, 0.94f, 1, 1};
-        t->x = 480;
-        t->y = 80;
-        scene().insert(t);
+        auxpictures::put(scene(), t, 480, 80);
     }
-    void caption(const std::string& s, float x, float y) {
-        auto t = engine::Text::create(s, zirvo::kSystemFont, 16);
-        t->fill = {0.70f, 0.76f, 0.95f, 1};
-        t->x = x;
-        t->y = y;
-        scene().insert(t);
-    }
+    void caption(const std::string& s, float x, float y) { auxpictures::caption(scene(), s, x, y); }
     template <typename T>
     void put(const std::shared_ptr<T>& o, float x, float y) {
-        scene().insert(o);
-        o->x = x;
-        o->y = y;
+        auxpictures::put(scene(), o, x, y);
     }
-};
-
-// A pad of the multitouch container: lit while a finger holds it.
-class Pad : public zirvo::Button {
-  public:
-    Pad() : Button(true) {}
-    static std::shared_ptr<Pad> create(const std::string& text) {
-        auto p = std::make_shared<Pad>();
-        p->addDisplayStates(
-            {{"idle", plate(kTeal, 90, 90, text, 45)}, {"lit", plate(kLit, 90, 90, text, 45)}});
-        p->setDisplayState("idle");
-        return p;
-    }
-    void onTouchIn(engine::TouchEvent&) override { setDisplayState("lit"); }
-    void onTouchOut(engine::TouchEvent&) override { setDisplayState("idle"); }
-    bool performAction(engine::TouchEvent&) override {
-        setDisplayState("idle");
-        return true;
-    }
-};
-
-class ChordRow : public zirvo::ChordPanel {
-  public:
-    std::vector<std::shared_ptr<zirvo::ToggleButtonStrova>> getBtnNormal() override {
-        return {toggles.begin(), toggles.begin() + 4};
-    }
-    std::vector<std::shared_ptr<zirvo::ToggleButtonStrova>> getBtnSmall() override {
-        return {toggles.begin() + 4, toggles.end()};
-    }
-    std::vector<std::shared_ptr<zirvo::ToggleButtonStrova>> toggles;
 };
 
 }  // namespace
@@ -174,50 +85,18 @@ TEST_F(Panels, ExtraButtonsAndSlider) {
     put(pads, 770, 170);
     caption("MultitouchButton, two fingers", 770, 232);
 
-    auto fill = engine::Group::create();
-    auto bar = engine::Rect::create(400, 14, 7);
-    bar->gradient = engine::Gradient{{1, 0.88f, 0.5f, 1}, {0.95f, 0.62f, 0.2f, 1}};
-    fill->insert(bar);
-    auto track = engine::Rect::create(412, 24, 12);
-    track->fill = {0.05f, 0.07f, 0.18f, 0.9f};
-    track->stroke = {0.55f, 0.65f, 0.95f, 0.6f};
-    track->strokeWidth = 2;
-    auto thumbGlow = engine::Circle::create(22);
-    thumbGlow->fill = {1, 0.9f, 0.6f, 0.25f};
-    auto thumb = engine::Group::create();
-    thumb->insert(thumbGlow);
-    auto knob = engine::Circle::create(14);
-    knob->fill = {1, 0.97f, 0.88f, 1};
-    thumb->insert(knob);
-    auto slider =
-        zirvo::SlideBar::create({.background = track, .processBar = fill, .thumbBar = thumb});
+    auto slider = zirvo::SlideBar::create(sliderFaces());
     put(slider, 480, 320);
     slider->setProcess(0.75f);
     caption("SlideBar at 0.75", 480, 358);
 
-    auto chords = std::make_shared<ChordRow>();
-    const char* names[] = {"C", "F", "G", "Am", "c", "f", "g", "am"};
-    for (int id = 1; id <= 8; ++id) {
-        chords->toggles.push_back(zirvo::ToggleButtonStrova::create(
-            {.id = id,
-             .active = plate(kLit, 58, 44, {}, 12),
-             .inactive = plate(id <= 4 ? kIdle : kTeal, 58, 44, {}, 12),
-             .disabled = plate(kDim, 58, 44, {}, 12),
-             .text = names[id - 1],
-             .fontSize = 22}));
-        put(chords->toggles.back(), 110 + 66 * static_cast<float>((id - 1) % 4),
-            id <= 4 ? 440 : 500);
-    }
-    zirvo::ChordPanels::registerPanel(zirvo::ToggleButtonStrova::kChordPanel, chords);
+    auto chords = ChordRow::create(scene(), 110, 440);
     caption("ToggleButtonStrova, chord F on", 210, 540);
 
     auto stack = zirvo::CollapseComponent::create({.direction = "right", .gap = 10});
     for (const char* icon :
          {"float_icon_menu.png", "icon_music-note.png", "icon_star.png", "setting_icon.png"}) {
-        auto item = engine::Group::create();
-        item->insert(zirvo::TextureManager::getSprite("shape_background.png"));
-        item->insert(zirvo::TextureManager::getSprite(icon));
-        stack->addItem(item);
+        stack->addItem(iconOn("shape_background.png", icon));
     }
     put(stack, 560, 470);
     caption("CollapseComponent, unfolded", 690, 540);
@@ -248,10 +127,7 @@ TEST_F(Panels, CircleMenuMidTurn) {
     auto menu = zirvo::CircleMenu::create({.radius = 150, .itemWidth = 88});
     for (const char* icon : {"btn_songbook_icon.png", "icon_music-note.png", "headphone_icon.png",
                              "icon_star.png", "setting_icon.png", "icon_clock.png"}) {
-        auto item = engine::Group::create();
-        item->insert(zirvo::TextureManager::getSprite("float_button.png"));
-        item->insert(zirvo::TextureManager::getSprite(icon));
-        menu->addItem(item);
+        menu->addItem(iconOn("float_button.png", icon));
     }
     put(menu, 480, 340);
     auto hub = engine::Circle::create(46);

@@ -24,14 +24,6 @@ std::shared_ptr<zirvo::Popup> platePopup() {
     return p;
 }
 
-// Short words, so that the wrapping changes in small steps.
-std::string words(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += i ? " la" : "la";
-    return s;
-}
-
 }  // namespace
 
 TEST_F(FrameKitTest, PopupShowsOnceOnTheListAndReplaysItsFade) {

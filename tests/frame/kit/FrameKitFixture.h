@@ -60,6 +60,14 @@ class FrameKitTest : public GameTest {
         h->tap(p.x, p.y);
     }
 
+    // Short words, so that a dialog's wrapping changes in small steps.
+    static std::string words(int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += i ? " la" : "la";
+        return s;
+    }
+
     // The night sky over the whole screen, for pictures.
     void sky() { kitpictures::addSky(h->app()); }
     static std::string shot(const std::string& name) { return kitpictures::shot(name); }
