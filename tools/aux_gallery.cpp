@@ -397,7 +397,7 @@ int main(int argc, char** argv) {
             app->input().setMultitouch(true);
             zirvo::ZirvoUtils::load(app->contentWidth(), app->contentHeight());
             zirvo::ListViewBackup::load();
-            legacy::load();
+            legacy::loadDialogMessage();
             Application::get();
             setTouchBlocker(std::make_unique<TouchBlocker>(app->stage().top()));
             BackKeyRouter router;

@@ -41,7 +41,7 @@ DialogModule& Dialog::module() {
     return m;
 }
 
-void load() {
+void loadDialogMessage() {
     for (const auto& record :
          {Dialog::classOf(), DialogMessage::classOf(), ActivityIndicator::classOf()})
         zirvo::publishClass(record);

@@ -3,8 +3,8 @@
 // defines Dialog, DialogMessage and ActivityIndicator again, built on the
 // live module's one implementation; the one difference is the wait
 // indicator's plate: 260 x 110 dialog units at PopupBg's default scale,
-// fully opaque. Nothing loads it; load() makes its classes the ones the
-// three names give.
+// fully opaque. Nothing loads it; loadDialogMessage() makes its classes the
+// ones the three names give.
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +40,9 @@ class Dialog : public DialogEntryPoints<Dialog> {
     static DialogModule& module();
 };
 
-// Loads the module: Dialog, DialogMessage and ActivityIndicator name the
-// copy's classes from now on.
-void load();
+// Loads the module DialogMessage: Dialog, DialogMessage and
+// ActivityIndicator name the copy's classes from now on. (The older log-in
+// panels share this namespace with a load() of their own.)
+void loadDialogMessage();
 
 }  // namespace legacy

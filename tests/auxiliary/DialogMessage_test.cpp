@@ -150,7 +150,7 @@ TEST_F(DialogCopyTest, LoadingTheCopyMakesItsClassesTheNamedOnes) {
         zirvo::publishClass(live);  // as the live module leaves them
     EXPECT_EQ(zirvo::findClass("DialogMessage"), ::DialogMessage::classOf());
     EXPECT_EQ(zirvo::findClass("ActivityIndicator"), ::ActivityIndicator::classOf());
-    legacy::load();
+    legacy::loadDialogMessage();
     EXPECT_EQ(zirvo::findClass("Dialog"), legacy::Dialog::classOf());
     EXPECT_EQ(zirvo::findClass("DialogMessage"), legacy::DialogMessage::classOf());
     EXPECT_EQ(zirvo::findClass("ActivityIndicator"), legacy::ActivityIndicator::classOf());

@@ -5,6 +5,7 @@
 
 #include "ZirvoUtils/utils.h"
 #include "auxiliary/OlderBackendSettings.h"
+#include "auxiliary/ZirvoUtils/Toast.h"
 #include "engine/core/MainQueue.h"
 #include "engine/system/CredentialStore.h"
 #include "engine/system/Json.h"
@@ -105,8 +106,7 @@ void FacebookManager::reset() {
 }
 
 FacebookManager::FacebookManager(std::shared_ptr<LegacySocialPlugin> plugin)
-    : showToast([](const std::string& text) { say("toast: " + text); }),
-      plugin_(std::move(plugin)) {}
+    : showToast([](const std::string& text) { Toast::show(text); }), plugin_(std::move(plugin)) {}
 
 FacebookManager::~FacebookManager() {
     *alive_ = false;

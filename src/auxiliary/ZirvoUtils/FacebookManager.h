@@ -85,7 +85,7 @@ class FacebookManager {
     // failure without a request).
     void deleteApprequest(const std::string& id, RequestCallback callback);
 
-    // Where the toast goes; by default the log.
+    // Where the toast goes; by default the library's toast queue.
     std::function<void(const std::string& text)> showToast;
 
     LegacySocialPlugin& plugin() { return *plugin_; }
