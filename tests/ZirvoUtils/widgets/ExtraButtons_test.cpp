@@ -62,14 +62,19 @@ TEST_F(ExtraButtons, HoldButtonTimesTheLastStretchOnIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        start({});
         events.clear();
         auto b = zirvo::ActionHoldButton::create(
             {.normal = face(100, 60), .active = face(100, 60, {1, 0.8f, 0.3f, 1})});
         scene().insert(b);
         b->x = 480;
         b->y = 320;
-        record(*b, {"onHold", "onRelease", "performAction"}, true);
+        // Times from the start of the case.
+        const double t0 = h->clock().now();
+        for (const char* name : {"onHold", "onRelease", "performAction"})
+            b->addEventListener(name, [&, t0](const zirvo::WidgetEvent& e) {
+                events.push_back(e.name + "@" +
+                                 std::to_string(static_cast<int>(h->clock().now() - t0)));
+            });
         std::optional<double> held;
         b->addEventListener("performAction",
                             [&](const zirvo::WidgetEvent& e) { held = e.timeHold; });
@@ -77,6 +82,8 @@ TEST_F(ExtraButtons, HoldButtonTimesTheLastStretchOnIt) {
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(held, c.timeHold);
         EXPECT_EQ(b->displayState, "normal");
+        b->removeSelf();
+        h->step(1000);
     }
 }
 
