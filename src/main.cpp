@@ -1,16 +1,19 @@
 // The game: one window, one sound device, the start-up, then the loop until
 // the player quits. This is where the layers are wired together: the scenes
-// by name, the sky's maker, and the analytics behind the play screen's
-// tutorial report.
+// by name, the sound layer's parts, the sky's maker, and the analytics behind
+// the play screen's tutorial report.
 #include "frame/Main.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/App.h"
 #include "frame/Storyboard.h"
 #include "frame/config.h"
+#include "online/AccountSettingScene.h"
 #include "online/Analytics.h"
+#include "online/LoadingScene.h"
 #include "online/LoginScene.h"
 #include "play/KeylarkScreen.h"
 #include "play/Sky.h"
+#include "play/SoundModules.h"
 #include "screens/ResultScene.h"
 #include "screens/SongBookScene.h"
 
@@ -23,12 +26,15 @@ void registerScene() {
 
 StartOptions wireGame() {
     registerScene<LoginScene>();
+    registerScene<LoadingScene>();
+    registerScene<AccountSettingScene>();
     registerScene<KeylarkScreen>();
     registerScene<ResultScene>();
     registerScene<SongBookScene>();
     KeylarkScreen::setTutorialReport({[] { zirvo::Analytics::get().tutorialBegin(); },
                                       [] { zirvo::Analytics::get().tutorialComplete(); }});
     StartOptions options = StartOptions::fromBuild();
+    options.loadSoundModules = [] { loadSoundModules(); };
     options.makeSky = [] {
         auto sky = Sky::create({.position = Sky::upperView, .height = 640});
         sky->startEffect();

@@ -164,7 +164,8 @@ bool Application::checkOwnerById(const LeaderboardRecord* record) const {
 }
 
 std::optional<std::string> Application::checkProvider(const BackendUser& user) {
-    if (!user.firebaseId) return std::nullopt;
+    // The backend names a user by firebaseId or by uid.
+    if (!user.firebaseId && !user.uid) return std::nullopt;
     if (user.facebookId && user.idProvider != std::optional<std::string>(googleProvider))
         return std::string(facebookProvider);
     if (user.googleId && user.photoURL) return std::string(googleProvider);
@@ -175,7 +176,8 @@ std::optional<Application::Avatar> Application::getAvatar(const AvatarIds& user)
     std::string id, url;
     if (user.facebookId && user.idProvider != std::optional<std::string>(googleProvider)) {
         id = *user.facebookId;
-        url = std::string(KEYLARK_SOCIAL_PICTURE_BASE) + id + "/picture?type=large";
+        const SocialPictures source = socialPictures();
+        url = source.base + id + "/picture" + source.query;
     } else if (user.googleId && user.photoURL) {
         id = *user.googleId;
         url = replacePhotoURL(*user.photoURL);
@@ -189,6 +191,22 @@ std::optional<Application::Avatar> Application::getAvatar(const AvatarIds& user)
         return std::nullopt;
     }
     return Avatar{id + "_avatar.jpg", *localPath, url};
+}
+
+namespace {
+std::optional<Application::SocialPictures>& socialPicturesSlot() {
+    static std::optional<Application::SocialPictures> source;
+    return source;
+}
+}  // namespace
+
+void Application::setSocialPictures(std::optional<SocialPictures> source) {
+    socialPicturesSlot() = std::move(source);
+}
+
+Application::SocialPictures Application::socialPictures() {
+    if (const auto& source = socialPicturesSlot()) return *source;
+    return {KEYLARK_SOCIAL_PICTURE_BASE, "?type=large"};
 }
 
 std::optional<Application::Avatar> Application::getAvatar(const UserData& u) {

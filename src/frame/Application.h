@@ -97,7 +97,15 @@ class Application {
     std::optional<double> lastUpdateSongs, lastUpdateUser;  // seconds
     std::optional<int> melodyId;
     bool successAuthFirebase = false;
-    bool waitForSignInGoogle = false;
+    // A social log-in waiting to be attached to the next Google sign-in, set
+    // when the player agreed to join a social profile to the Google account
+    // that owns its e-mail. For this run only: never saved, and the token is
+    // a secret that is never logged.
+    struct WaitingSocialLogin {
+        std::optional<std::string> token;
+        std::string facebookId, displayName;
+    };
+    std::optional<WaitingSocialLogin> waitForSignInGoogle;
     bool loggedInFacebook = false;
     double noteSize = 100, noteSpace = 100, noteRadius = 100;  // percent
     bool gamePlayByStep = false;
@@ -137,7 +145,8 @@ class Application {
     std::optional<std::string> checkSignedInUser() const;
     // Whether a leaderboard record is the player's own; false for none.
     bool checkOwnerById(const LeaderboardRecord* record) const;
-    // The provider of a backend user; nothing without its firebaseId.
+    // The provider of a backend user; nothing without its id (firebaseId or
+    // uid).
     static std::optional<std::string> checkProvider(const BackendUser& user);
 
     struct Avatar {
@@ -155,6 +164,16 @@ class Application {
     static std::optional<Avatar> getAvatar(const BackendUser& u);
     static std::optional<Avatar> getAvatar(const LeaderboardRecord& r);
     static std::optional<Avatar> getAvatar(const FriendScore& f);
+    // Where getAvatar finds the picture of a social id: "<base><id>/picture"
+    // followed by the query. By default the build's host
+    // (KEYLARK_SOCIAL_PICTURE_BASE) with "?type=large"; the online layer points
+    // it elsewhere while no real social network answers, so that no made-up
+    // id is sent to the host; nothing given brings the default back.
+    struct SocialPictures {
+        std::string base, query;
+    };
+    static void setSocialPictures(std::optional<SocialPictures> source);
+    static SocialPictures socialPictures();
 
     // "123" -> 1, 2, 3; characters that are no digits are left out.
     static std::vector<int> getAvailableLevel(std::string_view text);

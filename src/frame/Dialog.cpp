@@ -80,6 +80,7 @@ void DialogMessage::assemble(DialogParams params) {
     d->title = std::move(params.title);
     d->message = std::move(params.message);
     d->listener = std::move(params.listener);
+    d->onDismiss = std::move(params.onDismiss);
     d->retain = params.retain;
     d->tblNameButton = std::move(params.tblNameButton);
     if (d->tblNameButton.empty()) d->tblNameButton = {"OK"};
@@ -148,7 +149,7 @@ void DialogMessage::assemble(DialogParams params) {
     d->onKeyEvent = [weak] {
         auto self = weak.lock();
         if (!self || self->retain) return;
-        self->close({});
+        self->close(self->onDismiss);
     };
 }
 
@@ -273,13 +274,17 @@ void ActivityIndicator::destroyTree() {
 void DialogModule::show(const std::string& title, const DialogText& message,
                         std::vector<std::string> labels, DialogListener listener,
                         std::vector<engine::Color> colours, bool retain) {
+    show({.title = title,
+          .message = message.text,
+          .listener = std::move(listener),
+          .retain = retain,
+          .tblNameButton = std::move(labels),
+          .tblColor = std::move(colours)});
+}
+
+void DialogModule::show(DialogParams params) {
     auto make = makers_.dialog ? makers_.dialog : DialogMessage::create;
-    auto d = make({.title = title,
-                   .message = message.text,
-                   .listener = std::move(listener),
-                   .retain = retain,
-                   .tblNameButton = std::move(labels),
-                   .tblColor = std::move(colours)});
+    auto d = make(std::move(params));
     std::weak_ptr<DialogMessage> weak = d;
     d->onClosed = [module = std::weak_ptr<DialogModule*>(self_), weak] {
         auto self = weak.lock();

@@ -58,6 +58,9 @@ struct DialogParams {
     bool retain = false;                     // the back key does not close the dialog
     std::vector<std::string> tblNameButton;  // in order; none gives "OK"
     std::vector<engine::Color> tblColor;     // one a button; accepted, not used
+    // Runs after the back key closed a dialog that is not retained (the
+    // listener hears nothing then): for callers that must go on either way.
+    std::function<void()> onDismiss;
 };
 
 // A dialog: title, message and a row of text buttons on the "dialog_bkg.png"
@@ -96,6 +99,7 @@ class DialogMessage : public zirvo::Popup {
 
     std::string title, message;
     DialogListener listener;
+    std::function<void()> onDismiss;
     bool retain = false;
     std::vector<std::string> tblNameButton;
     std::vector<engine::Color> tblColor;
@@ -174,6 +178,7 @@ class DialogModule {
     void show(const std::string& title, const DialogText& message,
               std::vector<std::string> labels = {}, DialogListener listener = {},
               std::vector<engine::Color> colours = {}, bool retain = false);
+    void show(DialogParams params);
     // Hides and removes the last listed dialog, if any.
     void removeDialog();
     // Shows the indicator with the text and raises the touch blocker.

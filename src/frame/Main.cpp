@@ -12,7 +12,6 @@
 #include "frame/Storyboard.h"
 #include "frame/TouchBlocker.h"
 #include "frame/config.h"
-#include "play/SoundModules.h"
 
 #ifndef KEYLARK_DEBUG_MODE
 #error "KEYLARK_DEBUG_MODE must be set by the build"
@@ -47,7 +46,7 @@ Main::Main(engine::App& app, StartOptions options) : app_(app) {
         zirvo::utils::removeLeftovers(folder);
 
     zirvo::LibraryModules modules;
-    modules.soundLayer = [] { loadSoundModules(); };
+    modules.soundLayer = options.loadSoundModules;
     modules.layoutRuntime = [] { zirvo::OrvidUI::load(application().scale); };
     zirvo::ZirvoUtils::load(app.contentWidth(), app.contentHeight(), modules);
     debugMode = KEYLARK_DEBUG_MODE;

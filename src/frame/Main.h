@@ -7,9 +7,9 @@
 // (run once at once); in release builds the game's log goes silent; the status bar hides; the touch
 // blocker, the popup list and the back-key router; the sky backdrop and the first scene,
 // "LoginScene" (the developer bench instead, with testMode); push notifications. Everything it
-// installs lives as long as the Main object. The scenes it enters are registered by name
-// beforehand (src/main.cpp), and the sky comes from the maker handed in, since this folder knows
-// nothing of the game's scenes and scenery.
+// installs lives as long as the Main object. This folder knows nothing below it: the scenes it
+// enters are registered by name beforehand (src/main.cpp), and what the start-up runs of the lower
+// layers (the sound layer's loader, the sky's maker) comes in StartOptions.
 #include <functional>
 #include <memory>
 
@@ -38,6 +38,9 @@ struct StartOptions {
     // Makes the sky in its upper view with its effects started; without a
     // maker the start has no sky.
     std::function<SkyBackdrop()> makeSky;
+    // Loads the sound layer with the game's parts (the library entry runs it);
+    // without it the game has no sound layer.
+    std::function<void()> loadSoundModules;
     static StartOptions fromBuild();
 };
 

@@ -5,6 +5,7 @@
 #include "ZirvoUtils/utils.h"
 #include "engine/system/Json.h"
 #include "engine/system/System.h"
+#include "frame/Application.h"
 #include "online/OnlineSettings.h"
 #include "online/SimulatedSocialSdk.h"
 
@@ -42,6 +43,13 @@ void FacebookV4Manager::reset() {
 
 FacebookV4Manager::FacebookV4Manager(std::shared_ptr<SocialSdk> sdk) : sdk_(std::move(sdk)) {
     sdk_->setListener([this](const SocialEvent& e) { onEvent(e); });
+    // The simulated network's ids are made up: their pictures are the
+    // development data's, never the real host's.
+    if (dynamic_cast<SimulatedSocialSdk*>(sdk_.get()))
+        Application::setSocialPictures(Application::SocialPictures{
+            OnlineSettings::get().developmentDataBase() + simulatedPictureFolder, ""});
+    else
+        Application::setSocialPictures(std::nullopt);
 }
 
 FacebookV4Manager::~FacebookV4Manager() {

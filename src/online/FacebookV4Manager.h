@@ -8,6 +8,10 @@
 //
 // The access token is a secret: it is handed to the log-in's caller and never
 // logged.
+//
+// While the simulated SDK answers, the pictures of social ids
+// (Application::getAvatar) come from the development data,
+// "avatars/social/<id>/picture", not from the social network's host.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -26,6 +30,8 @@ class FacebookV4Manager {
     static constexpr const char* requestMe = "requestMe";
     static constexpr const char* requestFriends = "requestFriends";
     static constexpr const char* requestInvitableFriends = "requestInvitableFriends";
+    // Under the development data's base address.
+    static constexpr const char* simulatedPictureFolder = "avatars/social/";
 
     struct LoginResult {
         std::optional<std::string> token;  // none from the simulated SDK

@@ -518,9 +518,11 @@ void FirebaseBridge::downloadAvatar(const std::string& fileName, const std::stri
 
 // ---- messages
 
-void FirebaseBridge::showQueryError() {
+void FirebaseBridge::showQueryError(std::function<void()> closed) {
     OnlineDialogs::showDialog(OnlineDialogs::text("TITLE_ERROR"), queryError,
-                              {OnlineDialogs::text("OPTION_OK")});
+                              {OnlineDialogs::text("OPTION_OK")}, [closed](int) {
+                                  if (closed) closed();
+                              });
 }
 
 void FirebaseBridge::showDownloadError() {

@@ -9,12 +9,28 @@
 // The backend is chosen once, when the bridge is made: the platform's plug-in
 // where the system has the cloud backend, else the development backend.
 // Replies arrive on the loop; a development backend answers inside the call.
+//
+// Signing in (FirebaseBridgeSignIn.cpp). A player is signed out (no
+// `firebaseId`), signing in (the wait indicator up, the pending callbacks
+// set), or signed in (`firebaseId` and `idProvider` stored). A sign-in ends
+//   - signed in: the record's fields written and saved, the refresh started
+//     with the pending completion, then the success callback (finishSignIn);
+//   - in the conflict popup or dialog (the profile belongs to another
+//     account), or the e-mail dialog, whose answers end it in turn;
+//   - back where it began: its dialog (if any) answered, then the failure
+//     callback of loginGoogle / loginFacebook.
+// Every ending takes the wait indicator down.
+//
+//   bridge.loginGoogle([] { enterTheSongBook(); },  // signed in
+//                      [] { refreshTheScreen(); },  // the user record refreshed
+//                      [] { offerTheConnectPopupAgain(); });  // it came to nothing
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "frame/Application.h"
 #include "online/CloudBackend.h"
 #include "online/DownloadManager.h"
 
@@ -39,6 +55,56 @@ class FirebaseBridge {
     // The sign-in in progress: its success callback and the completion of the
     // refresh that follows it. A refresh that runs a completion clears both.
     std::function<void()> pendingSuccess, pendingDone;
+    // Of a Google or social sign-in: runs once, when it ends back where it
+    // began (after its dialog, if any).
+    std::function<void()> pendingFailed;
+
+    // ---- signing in
+    using Callback = std::function<void()>;
+    static constexpr const char* pleaseWait = "Please wait...";
+    static constexpr const char* loadingText = "Loading...";
+    static constexpr const char* guestName = "Guest";
+    static constexpr std::int64_t startingZirvo = 100;
+    static constexpr const char* googleConflictMessage =
+        "Your Google profile already linked with this an account. Do you want to switch to this "
+        "existed account? (Current account will be lost) ";
+    static constexpr const char* facebookConflictMessage =
+        "Your Facebook profile already linked with this an account. Do you want to switch to "
+        "this existed account? (Current account will be lost)";
+    static constexpr const char* emailLinkedTitle =
+        "Your email already linked with a Google account";
+    static constexpr const char* emailLinkedMessage = "Do you want to connect with this account?";
+
+    // Signs the stored player in again by the stored provider ("Google",
+    // "Facebook", anything else anonymously), with this success callback.
+    void signIn(Callback success);
+    // A new anonymous account; on an error nothing is called (the caller
+    // keeps its own watchdog). The refresh completion stays as it was.
+    void signInAnonymous(Callback success);
+    // Google: an anonymous player's profile is linked to the account (or
+    // meets the account that owns it); anybody else signs in with it. While a
+    // social log-in waits for Google (waitForSignInGoogle) it is sent along
+    // and cleared once this sign-in has succeeded. Without a platform backend
+    // the development backend's test account answers (no chooser here).
+    void loginGoogle(Callback success = {}, Callback done = {}, Callback failed = {});
+    // The social network: the SDK's log-in, "me", then the backend (a link
+    // for an anonymous player); the friends' records are fetched beside it.
+    // An error is a conflict (or, for a player who is not anonymous, the
+    // e-mail question) only when it names the account that owns the profile;
+    // any other error is a failed log-in.
+    void loginFacebook(Callback success = {}, Callback done = {}, Callback failed = {});
+    // Hides the indicator and runs the pending success callback once.
+    void finishSignIn();
+    // The last account of this device; an error at once, without the
+    // indicator, when the device has no id.
+    void getLastUserForDevice(std::function<void(const BackendReply&)> callback);
+    // Signed out at once: a fresh record (100 gems, nothing played), saved.
+    void logoutFirebase();
+    void logoutGoogle();
+    void logoutFacebook();
+    // Back to "LoginScene" (without an effect), or, when it is the scene
+    // shown, its connect popup; `skipLoading` is set either way.
+    void restartGame();
 
     // ---- the user record
 
@@ -118,12 +184,29 @@ class FirebaseBridge {
                         std::function<void()> completion = {});
 
     // ---- messages
-    void showQueryError();
+    // "An error occurred while processing your request"; `closed` runs once
+    // the dialog has gone, whichever way.
+    void showQueryError(std::function<void()> closed = {});
     void showDownloadError();
     void showToast(const std::string&) {}
 
   private:
     FirebaseBridge();
+    enum class Provider { Google, Facebook };
+    // Ends a sign-in back where it began.
+    void failSignIn();
+    // A Google or social error: a stored player is refreshed and finished,
+    // nobody stored sees the query error and then the failure callback.
+    void failedProviderLogin();
+    void processGoogleResult(const nlohmann::json& result, bool sentWaitingLogin);
+    void onFacebookReply(const BackendReply& reply, const Application::WaitingSocialLogin& login);
+    void resolveConflict(Provider provider, const std::optional<BackendUser>& linkedUser);
+    void askToJoinGoogle(const Application::WaitingSocialLogin& login);
+    void switchAccount(Provider provider);
+    void keepAccount(Provider provider);
+    // The fields every sign-in writes, then the save.
+    void writeSignIn(const char* provider, std::optional<std::string> firebaseId,
+                     std::optional<std::string> displayName, bool freshGems);
     void call(const char* operation, const nlohmann::json& argument,
               std::function<void(const BackendReply&)> handler = {});
     void giveBack(std::int64_t amount);

@@ -1,93 +1,175 @@
 #include "online/LoginScene.h"
 
 #include "ZirvoUtils/ManagedTimers.h"
-#include "ZirvoUtils/SoundManager.h"
 #include "ZirvoUtils/TextureManager.h"
-#include "ZirvoUtils/device.h"
-#include "engine/system/NativeServices.h"
 #include "frame/Application.h"
-#include "frame/Localizer.h"
-#include "play/KSFluidSynth.h"
-#include "play/SceneParams.h"
-#include "play/Sky.h"
-
-namespace {
-
-// One atlas every 10 ms, then done on a fifth timer.
-void loadAtlasesFrom(std::size_t i, std::function<void()> done) {
-    zirvo::timer::performWithDelay(10, [i, done] {
-        if (i == std::size(LoginScene::atlases)) {
-            if (done) done();
-            return;
-        }
-        zirvo::TextureManager::loadAtlas(LoginScene::atlases[i], true);
-        loadAtlasesFrom(i + 1, done);
-    });
-}
-
-}  // namespace
+#include "frame/Dialog.h"
+#include "online/FirebaseBridge.h"
+#include "online/OnlineDialogs.h"
 
 LoginScene::LoginScene() {
+    // The back key does nothing here when no popup takes it.
     onKeyEvent = [] { return true; };
 }
 
-SongEntry LoginScene::tutorialSong() {
-    SongEntry s;
-    s.fileName = "Twinkle_tutorial.mid";
-    s.baseDir = engine::BaseDir::Resource;
-    s.songId = "Twinkle_tutorial";
-    s.title = "Twinkle Twinkle Little Star";
-    s.artist = "Traditional Songs";
-    s.difficult = 3;
-    s.tutorial = true;
-    return s;
+LoginScene::~LoginScene() = default;
+
+void LoginScene::createScene(const StoryboardEvent&) {
+    auto& app = Application::get();
+    app.loadSettings();
+    app.loadUserData();
+    // Loaded once, here, for the whole run.
+    FirebaseBridge::get();
+    if (!app.checkSignedInUser() && !app.lastUpdateUser) {
+        skipEnterScene = true;
+        deviceLookup();
+    }
 }
 
 void LoginScene::enterScene(const StoryboardEvent&) {
-    // As a first sign-in does: the loading scene then starts the tutorial.
-    Application::get().inTutorial = true;
-    std::weak_ptr<bool> alive = alive_;
-    loadTextures([this, alive] {
-        if (alive.lock())
-            initSoundEngine([this, alive] {
-                if (alive.lock()) gotoPlay();
-            });
-    });
+    if (skipEnterScene) return;
+    loadTextures(guarded([](LoginScene& scene) {
+        if (Application::get().checkSignedInUser()) {
+            // The sign-in goes on in the background; it only updates the
+            // record, and nothing of it holds the player up.
+            FirebaseBridge::get().signIn([] {});
+            OnlineDialogs::hideIndicator();
+            scene.gotoLoadingScene();
+        } else {
+            scene.startWithoutAccount();
+        }
+    }));
 }
 
 void LoginScene::didExitScene(const StoryboardEvent&) {
-    alive_.reset();
     Storyboard::get().removeScene(kName);
 }
 
+void LoginScene::deviceLookup() {
+    loadTextures(guarded([](LoginScene& scene) {
+        FirebaseBridge::get().getLastUserForDevice(
+            [weak = std::weak_ptr<LoginScene*>(scene.self_)](const BackendReply& reply) {
+                auto self = weak.lock();
+                if (!self) return;
+                LoginScene& s = **self;
+                const bool found =
+                    !reply.isError && reply.result.is_object() &&
+                    (reply.result.contains("facebookId") || reply.result.contains("googleId"));
+                if (!found) {
+                    s.startWithoutAccount();
+                    return;
+                }
+                // The record only chooses the provider; the provider's own
+                // sign-in decides the account.
+                const BackendUser user = reply.result.get<BackendUser>();
+                const bool google = Application::checkProvider(user) == Application::googleProvider;
+                s.showPopupLoginFound(
+                    user, s.guarded([google](LoginScene& scene) {
+                        if (google)
+                            scene.loginGoogle();
+                        else
+                            scene.loginFacebook();
+                    }),
+                    s.guarded([](LoginScene& scene) { scene.startWithoutAccount(); }));
+            });
+    }));
+}
+
 void LoginScene::loadTextures(std::function<void()> done) {
-    loadAtlasesFrom(0, std::move(done));
+    loadAtlasFrom(0, std::move(done));
 }
 
-void LoginScene::initSoundEngine(std::function<void()> done) {
-    auto fail = [] {
-        const auto text = Localizer::getString(Localizer::LOAD_SOUNDFONT_ERROR).value_or("");
-        // The only way on is the way out.
-        engine::NativeServices::get().showAlert("Sorry", text, {"Ok"}, [](int) {
-            if (zirvo::device().android) KSFluidSynth::get().quit();
-            engine::NativeServices::get().requestExit();
-        });
-    };
-    zirvo::SoundManager::get().initSoundEngine([done, fail](bool ok) {
-        auto& sound = zirvo::SoundManager::get();
-        if (zirvo::device().environment == "simulator") {
-            sound.addAllPianoSounds(done);
-            return;
-        }
-        if (!ok) return fail();
-        sound.loadSound([done, fail](bool loaded) {
-            if (!loaded) return fail();
-            if (done) done();
-        });
+void LoginScene::loadAtlasFrom(std::size_t index, std::function<void()> done) {
+    zirvo::timer::performWithDelay(kAtlasStepMs, guarded([index, done](LoginScene& scene) {
+                                       if (index == std::size(atlases)) {
+                                           if (done) done();
+                                           return;
+                                       }
+                                       zirvo::TextureManager::loadAtlas(atlases[index], true);
+                                       scene.loadAtlasFrom(index + 1, done);
+                                   }));
+}
+
+void LoginScene::startWithoutAccount() {
+    auto& app = Application::get();
+    if (!app.settings.passTutorial.value_or(false)) {
+        app.inTutorial = true;
+        loginAnonymous();
+    } else {
+        showPopupLogin();
+    }
+}
+
+void LoginScene::loginAnonymous() {
+    // A success that comes after the watchdog still takes the player on.
+    FirebaseBridge::get().signInAnonymous(
+        guarded([](LoginScene& scene) { scene.gotoLoadingScene(); }));
+    zirvo::timer::performWithDelay(
+        kWatchdogMs, guarded([](LoginScene& scene) {
+            if (Storyboard::get().getCurrentSceneName() != kName) return;
+            OnlineDialogs::hideIndicator();
+            scene.showLoginError(scene.guarded([](LoginScene& s) { s.showPopupLogin(); }));
+        }));
+}
+
+void LoginScene::loginFacebook() {
+    FirebaseBridge::get().loginFacebook(
+        guarded([](LoginScene& scene) { scene.gotoLoadingScene(); }), {},
+        guarded([](LoginScene& scene) { scene.showPopupLogin(); }));
+}
+
+void LoginScene::loginGoogle() {
+    FirebaseBridge::get().loginGoogle(guarded([](LoginScene& scene) { scene.gotoLoadingScene(); }),
+                                      {},
+                                      guarded([](LoginScene& scene) { scene.showPopupLogin(); }));
+}
+
+void LoginScene::gotoLoadingScene() {
+    auto& board = Storyboard::get();
+    if (board.getCurrentSceneName() == loadingScene) return;
+    board.gotoScene(loadingScene, {.effect = "slideUp", .time = 800});
+}
+
+void LoginScene::showPopupLogin() {
+    if (!view() || view()->isDestroyed()) return;
+    if (!loginConnect) {
+        loginConnect = LoginConnect::create();
+        view()->insert(loginConnect);
+        loginConnect->addEventListener("loginFacebook", [run = guarded([](LoginScene& s) {
+                                                             s.loginFacebook();
+                                                         })](const zirvo::WidgetEvent&) { run(); });
+        loginConnect->addEventListener("loginGoogle", [run = guarded([](LoginScene& s) {
+                                                           s.loginGoogle();
+                                                       })](const zirvo::WidgetEvent&) { run(); });
+        loginConnect->addEventListener("loginAnonymous",
+                                       [run = guarded([](LoginScene& s) { s.loginAnonymous(); })](
+                                           const zirvo::WidgetEvent&) { run(); });
+    }
+    if (loginConnect->showState.value_or(false)) return;
+    loginConnect->show();
+}
+
+void LoginScene::showLoginError(std::function<void()> retry) {
+    // Not part of the view: a late success may take the player on under it,
+    // and its retry then finds the scene gone.
+    Dialog::show(
+        errorTitle, errorMessage, {"OK"},
+        [retry](const DialogEvent& e) {
+            if (e.index == 1 && retry) retry();
+        },
+        {}, true);
+}
+
+void LoginScene::showPopupLoginFound(const BackendUser& user, std::function<void()> onLogin,
+                                     std::function<void()> onCancel) {
+    if (!view() || view()->isDestroyed()) return;
+    auto popup = LoginFound::create(user);
+    view()->insert(popup);
+    popup->addEventListener("performLogin", [onLogin](const zirvo::WidgetEvent&) {
+        if (onLogin) onLogin();
     });
-}
-
-void LoginScene::gotoPlay() {
-    if (auto& sky = Application::get().sky) sky->moveDown(500);
-    Storyboard::get().gotoScene(scenes::play, {"fade", 600, PlayParams{tutorialSong()}});
+    popup->addEventListener("performCancel", [onCancel](const zirvo::WidgetEvent&) {
+        if (onCancel) onCancel();
+    });
+    popup->show();
 }

@@ -1,9 +1,9 @@
 #include "online/OnlineDialogs.h"
 
 #include "ZirvoUtils/utils.h"
-#include "engine/system/NativeServices.h"
+#include "frame/Dialog.h"
 #include "frame/Localizer.h"
-#include "frame/TouchBlocker.h"
+#include "online/PopupLinkedUser.h"
 
 OnlineDialogs& OnlineDialogs::get() {
     static OnlineDialogs d;
@@ -21,10 +21,36 @@ void OnlineDialogs::showDialog(const std::string& title, const std::string& mess
         show(title, message, buttons, std::move(choice));
         return;
     }
-    engine::NativeServices::get().showAlert(title, message, buttons,
-                                            [choice = std::move(choice)](int index) {
-                                                if (choice) choice(index < 0 ? 0 : index + 1);
-                                            });
+    // A dialog closed by the back key answers 0, so that its caller goes on.
+    Dialog::module().show({.title = title,
+                           .message = message,
+                           .listener =
+                               [choice](const DialogEvent& e) {
+                                   if (choice) choice(e.index);
+                               },
+                           .tblNameButton = buttons,
+                           .onDismiss =
+                               [choice] {
+                                   if (choice) choice(0);
+                               }});
+}
+
+void OnlineDialogs::showLinkedUserPopup(const BackendUser& user, std::function<void(int)> choice) {
+    if (auto& f = get().showLinkedUser) {
+        f(user, std::move(choice));
+        return;
+    }
+    auto popup = PopupLinkedUser::create(user);
+    popup->addEventListener("performLogin", [choice](const zirvo::WidgetEvent&) {
+        if (choice) choice(2);
+    });
+    popup->addEventListener("performCancel", [choice](const zirvo::WidgetEvent&) {
+        if (choice) choice(1);
+    });
+    popup->onDismissed = [choice] {
+        if (choice) choice(0);
+    };
+    popup->show();
 }
 
 void OnlineDialogs::showIndicator(const std::string& text) {
@@ -32,7 +58,7 @@ void OnlineDialogs::showIndicator(const std::string& text) {
         f(text);
         return;
     }
-    setDisableTouch(true);
+    Dialog::showActivityIndicator(text);
 }
 
 void OnlineDialogs::hideIndicator() {
@@ -40,7 +66,7 @@ void OnlineDialogs::hideIndicator() {
         f();
         return;
     }
-    setDisableTouch(false);
+    Dialog::hideActivityIndicator();
 }
 
 std::string OnlineDialogs::text(std::string_view key) {

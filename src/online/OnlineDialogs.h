@@ -1,13 +1,15 @@
 #pragma once
 // How the online modules show a message, the wait indicator, and localized
-// texts. The game plugs its dialog module in here; by default a message goes
-// to the desktop's message box (answered by the test harness when headless),
-// the indicator only raises and lowers the touch blocker, and texts come from
-// the localizer (a key without a text stands for itself).
+// texts. By default messages are the widget kit's dialogs (Dialog, on the
+// stage's top layer) and the indicator is the kit's one wait indicator, which
+// raises the touch blocker; texts come from the localizer (a key without a
+// text stands for itself). Tests put their own functions in.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct BackendUser;
 
 struct OnlineDialogs {
     // Shows title, message and buttons; `choice` gets the chosen button counted
@@ -16,6 +18,13 @@ struct OnlineDialogs {
                                     const std::vector<std::string>& buttons,
                                     std::function<void(int choice)> choice)>;
     Show show;
+    // The account that owns a profile the player tried to connect, and the
+    // question whether to switch to it: `choice` gets 2 for "Yes", 1 for
+    // "No", 0 when the back key closed it (numbered as a "NO", "YES" dialog).
+    // By default the linked-account popup on the stage.
+    using ShowLinkedUser =
+        std::function<void(const BackendUser& user, std::function<void(int choice)> choice)>;
+    ShowLinkedUser showLinkedUser;
     std::function<void(const std::string& text)> showActivityIndicator;
     std::function<void()> hideActivityIndicator;
     std::function<std::string(std::string_view key)> localize;
@@ -28,6 +37,7 @@ struct OnlineDialogs {
     static void showDialog(const std::string& title, const std::string& message,
                            const std::vector<std::string>& buttons,
                            std::function<void(int)> choice = {});
+    static void showLinkedUserPopup(const BackendUser& user, std::function<void(int)> choice);
     static void showIndicator(const std::string& text);
     static void hideIndicator();
     static std::string text(std::string_view key);

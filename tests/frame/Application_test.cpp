@@ -158,6 +158,9 @@ TEST_F(ApplicationTest, ProviderOfABackendUser) {
           {"idProvider", "Google"}},
          "Google"},
         {{{"facebookId", "f"}}, std::nullopt},
+        // A user named by uid, as the device lookup gives it.
+        {{{"uid", "u"}, {"googleId", "g"}, {"photoURL", "p"}}, "Google"},
+        {{{"uid", "u"}, {"facebookId", "f"}, {"googleId", "g"}, {"photoURL", "p"}}, "Facebook"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user.dump());

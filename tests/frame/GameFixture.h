@@ -7,16 +7,25 @@
 #include "engine/audio/Audio.h"
 #include "engine/system/NativeServices.h"
 #include "frame/Application.h"
+#include "frame/Dialog.h"
 #include "frame/Main.h"
 #include "frame/Push.h"
 #include "frame/Storyboard.h"
 #include "frame/TouchBlocker.h"
+#include "online/AccountSettingScene.h"
 #include "online/Analytics.h"
+#include "online/DebugData.h"
+#include "online/DownloadManager.h"
+#include "online/FacebookV4Manager.h"
+#include "online/FirebaseBridge.h"
+#include "online/LoadingScene.h"
 #include "online/LoginScene.h"
+#include "online/OnlineDialogs.h"
 #include "play/EffectFirework.h"
 #include "play/KSFluidSynth.h"
 #include "play/KeylarkScreen.h"
 #include "play/Sky.h"
+#include "play/SoundModules.h"
 #include "screens/ResultScene.h"
 #include "screens/SongBookScene.h"
 
@@ -33,6 +42,12 @@ class GameTest : public LibraryTest {
     static void resetGame() {
         EffectFirework::reset();
         KeylarkScreen::setTutorialReport({});
+        FirebaseBridge::reset();
+        FacebookV4Manager::reset();
+        DownloadManager::reset();
+        DebugData::reset();
+        OnlineDialogs::reset();
+        Dialog::reset();
         setTouchBlocker(nullptr);
         Storyboard::reset();
         Application::reset();
@@ -44,10 +59,13 @@ class GameTest : public LibraryTest {
         zirvo::Analytics::reset();
     }
 
-    // The scenes by name, the sky's maker and the tutorial report through
-    // the analytics, as the game's entry wires them; the reports are counted.
+    // The scenes by name, the sound layer's parts, the sky's maker and the
+    // tutorial report through the analytics, as the game's entry wires them;
+    // the reports are counted.
     StartOptions wireGame(StartOptions options = {}) {
         registerScene<LoginScene>();
+        registerScene<LoadingScene>();
+        registerScene<AccountSettingScene>();
         registerScene<KeylarkScreen>();
         registerScene<ResultScene>();
         registerScene<SongBookScene>();
@@ -59,6 +77,7 @@ class GameTest : public LibraryTest {
                                               ++tutorialCompletes;
                                               zirvo::Analytics::get().tutorialComplete();
                                           }});
+        options.loadSoundModules = [] { loadSoundModules(); };
         options.makeSky = [] {
             auto sky = Sky::create({.position = Sky::upperView, .height = 640});
             sky->startEffect();

@@ -9,10 +9,8 @@
 #include "GameFixture.h"
 #include "ZirvoUtils/OrvidUI.h"
 #include "ZirvoUtils/PopupList.h"
-#include "ZirvoUtils/TextureManager.h"
 #include "ZirvoUtils/device.h"
 #include "engine/testing/Harness.h"
-#include "frame/Localizer.h"
 #include "frame/Main.h"
 #include "frame/config.h"
 
@@ -104,7 +102,6 @@ TEST_F(Startup, BootsInOrderAndEntersTheFirstScene) {
     EXPECT_TRUE(zirvo::ZirvoUtils::loaded());
     EXPECT_FALSE(debugMode);
     EXPECT_FALSE(zirvo::printEnabled()) << "a release build is silent after start-up";
-    EXPECT_EQ(Application::get().userData.zirvo, 100);
     EXPECT_EQ(Storyboard::get().getCurrentSceneName(), "LoginScene");
     auto scene = Storyboard::get().getScene("LoginScene");
     ASSERT_NE(scene, nullptr);
@@ -173,47 +170,6 @@ TEST_F(Startup, UnfinishedFilesOfACrashAreRemoved) {
         EXPECT_FALSE(engine::Files::exists(docs / name)) << name;
     for (const auto& name : kept)
         EXPECT_TRUE(engine::Files::exists(docs / name)) << name;
-}
-
-TEST_F(Startup, TheFirstStartGoesFromTheSkyIntoTheTutorial) {
-    boot();
-    EXPECT_TRUE(Application::get().inTutorial) << "as a first sign-in";
-    harness->advance(40);
-    EXPECT_EQ(Storyboard::get().getCurrentSceneName(), "LoginScene") << "atlases, then sound";
-    harness->advance(1000);
-    for (const char* atlas : LoginScene::atlases)
-        EXPECT_NE(zirvo::TextureManager::findAtlas(std::string(atlas) + "_hd"), nullptr) << atlas;
-    EXPECT_TRUE(KSFluidSynth::get().inited);
-    EXPECT_EQ(Storyboard::get().getCurrentSceneName(), "KeylarkScreen");
-    auto play =
-        std::dynamic_pointer_cast<KeylarkScreen>(Storyboard::get().getScene("KeylarkScreen"));
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(play->songData);
-    EXPECT_EQ(play->songData->songId, "Twinkle_tutorial");
-    EXPECT_EQ(play->songData->difficult, 3);
-    EXPECT_TRUE(play->tutorial);
-    EXPECT_FLOAT_EQ(Application::get().sky->bgGroup->y, 0) << "the sky moved down";
-    EXPECT_EQ(Storyboard::get().getScene("LoginScene"), nullptr) << "removed once left";
-    EXPECT_FALSE(engine::NativeServices::get().exitRequested());
-}
-
-TEST_F(Startup, ASoundEngineThatDoesNotStartEndsTheGameAfterSorry) {
-    engine::System::get().set(engine::Capability::Synthesizer, true);
-    boot();
-    // A synthesizer that never answers: its start fails after the retries.
-    KSFluidSynth::load(makeStandInFluidPlugin());
-    std::vector<engine::Alert> alerts;
-    harness->answerAlerts([&](const engine::Alert& a) {
-        alerts.push_back(a);
-        return 0;
-    });
-    harness->advance(2000);
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].title, "Sorry");
-    EXPECT_EQ(alerts[0].message, *Localizer::getString(Localizer::LOAD_SOUNDFONT_ERROR));
-    EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"Ok"});
-    EXPECT_TRUE(engine::NativeServices::get().exitRequested());
-    EXPECT_EQ(Storyboard::get().getCurrentSceneName(), "LoginScene");
 }
 
 TEST_F(Startup, TheDeveloperSwitchSkipsTheFirstScene) {

@@ -39,14 +39,3 @@ TEST_F(OnlineTest, SettingsComeFromTheResourceFileFieldByField) {
               fileURL((resources / "devdata").string()) + "/");
     EXPECT_EQ(fileURL("/a b/ü"), "file:///a%20b/%C3%BC");
 }
-
-TEST_F(OnlineTest, WithoutTheGamesDialogsMessagesGoToTheDesktopsMessageBox) {
-    OnlineDialogs::reset();
-    FirebaseBridge::get().showQueryError();
-    const auto& alert = engine::NativeServices::get().lastAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title, *Localizer::getString(Localizer::TITLE_ERROR));
-    EXPECT_EQ(alert->message, FirebaseBridge::queryError);
-    EXPECT_EQ(alert->buttons,
-              std::vector<std::string>{*Localizer::getString(Localizer::OPTION_OK)});
-}

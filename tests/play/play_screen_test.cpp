@@ -210,7 +210,7 @@ TEST_F(PlayScreenTest, HudStarsLightByTheStarValueOfTheScore) {
 TEST_F(PlayScreenTest, TheTutorialTextsComeTwoAtATime) {
     Application::get().inTutorial = true;
     const double start = now();
-    auto s = enter({LoginScene::tutorialSong()});
+    auto s = enter({LoadingScene::tutorialSong()});
     ASSERT_TRUE(s->tutorial);
     EXPECT_FLOAT_EQ(s->songBox->alpha, 0);
     EXPECT_FALSE(s->beat->isVisible);
@@ -263,7 +263,7 @@ TEST_F(PlayScreenTest, TheTutorialTextsComeTwoAtATime) {
 TEST_F(PlayScreenTest, LeavingCancelsTheScreensTimers) {
     Application::get().inTutorial = true;
     const std::size_t pending = zirvo::ManagedTimers::get().managedCount();
-    auto s = enter({LoginScene::tutorialSong()});
+    auto s = enter({LoadingScene::tutorialSong()});
     run(300);
     EXPECT_EQ(zirvo::ManagedTimers::get().managedCount(), pending + 2);
     Storyboard::get().gotoScene(SongBookScene::kName);

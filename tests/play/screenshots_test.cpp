@@ -59,7 +59,7 @@ class PlayShots : public ScreenTest {
 
 TEST_F(PlayShots, TheTutorialsStart) {
     Application::get().inTutorial = true;
-    auto s = enter({LoginScene::tutorialSong()});
+    auto s = enter({LoadingScene::tutorialSong()});
     run(1200);
     EXPECT_EQ(s->scenery->name, "Island");
     const engine::Pixel water = harness->pixel(480, 600);
