@@ -193,6 +193,9 @@ class FirebaseBridge {
   private:
     FirebaseBridge();
     enum class Provider { Google, Facebook };
+    // Ends a sign-in signed in: the refresh with the pending completion, then
+    // finishSignIn.
+    void refreshAndFinish();
     // Ends a sign-in back where it began.
     void failSignIn();
     // A Google or social error: a stored player is refreshed and finished,

@@ -52,6 +52,15 @@ void FirebaseBridge::finishSignIn() {
     if (auto success = std::exchange(pendingSuccess, nullptr)) success();
 }
 
+void FirebaseBridge::refreshAndFinish() {
+    // A refresh that completes inside the call clears the pending callbacks:
+    // the success callback is kept aside so that it still runs.
+    Callback success = std::exchange(pendingSuccess, nullptr);
+    getAllUserInfo(pendingDone);
+    pendingSuccess = std::move(success);
+    finishSignIn();
+}
+
 void FirebaseBridge::failSignIn() {
     OnlineDialogs::hideIndicator();
     pendingSuccess = nullptr;
@@ -108,8 +117,7 @@ void FirebaseBridge::loginGoogle(Callback success, Callback done, Callback faile
         if (app.checkSignedInUser() == Application::googleProvider) {
             // A stored Google player again: only the refresh changes the record.
             if (sendsWaiting) app.waitForSignInGoogle.reset();
-            getAllUserInfo(pendingDone);
-            finishSignIn();
+            refreshAndFinish();
             return;
         }
         processGoogleResult(r.result, sendsWaiting);
@@ -143,16 +151,14 @@ void FirebaseBridge::processGoogleResult(const json& result, bool sentWaitingLog
     // Joined now: a later Google sign-in of another account is not linked to
     // that social profile.
     if (sentWaitingLogin) app.waitForSignInGoogle.reset();
-    getAllUserInfo(pendingDone);
-    finishSignIn();
+    refreshAndFinish();
 }
 
 void FirebaseBridge::failedProviderLogin() {
     auto& app = Application::get();
     if (app.userData.firebaseId) {
         // A stored player goes on signed in with the account kept.
-        getAllUserInfo(pendingDone);
-        finishSignIn();
+        refreshAndFinish();
         return;
     }
     OnlineDialogs::hideIndicator();
@@ -181,8 +187,7 @@ void FirebaseBridge::loginFacebook(Callback success, Callback done, Callback fai
                            {"id",
                             app.userData.facebookId ? json(*app.userData.facebookId) : json()}});
                      fetchFriendRecords();
-                     getAllUserInfo(pendingDone);
-                     finishSignIn();
+                     refreshAndFinish();
                      return;
                  }
                  FacebookV4Manager::get().getMyInfo([this, alive, token = login.token](
@@ -226,8 +231,7 @@ void FirebaseBridge::onFacebookReply(const BackendReply& r,
         writeSignIn(Application::facebookProvider, r.firebaseId, login.displayName, true);
         app.userData.facebookId = login.facebookId;
         app.saveUserData();
-        getAllUserInfo(pendingDone);
-        finishSignIn();
+        refreshAndFinish();
         return;
     }
     // Only an error that names the account owning the profile is a conflict;

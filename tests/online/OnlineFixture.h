@@ -1,10 +1,14 @@
 #pragma once
 // The game fixture plus a clean online side: a manual clock on the runtime,
-// the online modules forgotten, every dialog recorded instead of shown, and
-// either the development backend (the default: no cloud backend here) or a
-// scripted one installed as the platform's plug-in.
+// the online modules forgotten, every dialog (and linked-account popup)
+// recorded instead of shown, with its answer kept for the test to give, the
+// wait indicator recorded, and either the development backend (the default:
+// no cloud backend here) or a scripted one installed as the platform's
+// plug-in.
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScriptedBackend.h"
@@ -29,18 +33,36 @@ class OnlineTest : public GameTest {
     struct Dialog {
         std::string title, message;
         std::vector<std::string> buttons;
+        std::function<void(int)> choice;  // as OnlineDialogs: from 1, 0 closed
+        // Answers it (once); a test may answer a dialog whose caller ignores it.
+        void answer(int index) {
+            if (auto c = std::exchange(choice, nullptr)) c(index);
+        }
     };
+    // The title under which a linked-account popup is recorded; its message
+    // is the owner's name, its buttons "No", "Yes".
+    static constexpr const char* linkedUserPopup = "PopupLinkedUser";
 
     void SetUp() override {
         GameTest::SetUp();
         resetOnline();
         clock = std::make_shared<engine::ManualClock>();
         engine::Runtime::install(std::make_shared<engine::Runtime>(clock));
-        OnlineDialogs::get().show = [this](const std::string& title, const std::string& message,
-                                           const std::vector<std::string>& buttons,
-                                           std::function<void(int)>) {
-            dialogs.push_back({title, message, buttons});
+        auto& hooks = OnlineDialogs::get();
+        hooks.show = [this](const std::string& title, const std::string& message,
+                            const std::vector<std::string>& buttons,
+                            std::function<void(int)> choice) {
+            dialogs.push_back({title, message, buttons, std::move(choice)});
         };
+        hooks.showLinkedUser = [this](const BackendUser& user, std::function<void(int)> choice) {
+            dialogs.push_back(
+                {linkedUserPopup, user.displayName.value_or(""), {"No", "Yes"}, std::move(choice)});
+        };
+        hooks.showActivityIndicator = [this](const std::string& text) {
+            indicatorUp = true;
+            indicatorTexts.push_back(text);
+        };
+        hooks.hideActivityIndicator = [this] { indicatorUp = false; };
     }
     void TearDown() override {
         resetOnline();
@@ -87,4 +109,6 @@ class OnlineTest : public GameTest {
 
     std::shared_ptr<engine::ManualClock> clock;
     std::vector<Dialog> dialogs;
+    bool indicatorUp = false;
+    std::vector<std::string> indicatorTexts;
 };
