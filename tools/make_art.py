@@ -3,7 +3,8 @@
 
 The drawings live in tools/art/ (one palette, shared shapes); this program
 puts each one at assets/svg/<atlas or folder>/<name without ending>.svg, the
-generic song covers at assets/svg/covers/, and the layout files that place the
+generic song covers at assets/svg/covers/, the canned players' pictures at
+assets/svg/avatars/, and the layout files that place the
 sky and scenery parts at assets/build-out/OrvidGUI/. Run it after changing a
 drawing; tools/regenerate_art.sh turns the SVG files into resources/.
 """
@@ -15,7 +16,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from art.pictures import COVERS, PICTURES  # noqa: E402
+from art.pictures import AVATARS, COVERS, PICTURES, avatar_svg  # noqa: E402
 from art import scenery  # noqa: E402
 from art.svg import Svg  # noqa: E402
 from art.names import read_names, svg_path  # noqa: E402
@@ -54,11 +55,13 @@ def main():
         write(svg_path(ROOT, name, loc), render(PICTURES[name]))
     for stem, entry in COVERS.items():
         write(os.path.join(ROOT, "assets", "svg", "covers", stem + ".svg"), render(entry))
+    for key, entry in AVATARS.items():
+        write(os.path.join(ROOT, "assets", "svg", avatar_svg(key)), render(entry))
     sizes = {n: (w, h) for n, (w, h, _) in PICTURES.items()}
     for file, layout in scenery.layouts(sizes).items():
         write(os.path.join(ROOT, "assets", "build-out", "OrvidGUI", file + ".gui"),
               json.dumps(layout, indent=1) + "\n")
-    print(f"make_art: {len(names)} pictures, {len(COVERS)} covers")
+    print(f"make_art: {len(names)} pictures, {len(COVERS)} covers, {len(AVATARS)} avatars")
 
 
 if __name__ == "__main__":

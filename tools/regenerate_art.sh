@@ -42,4 +42,19 @@ for f in sorted(os.listdir(os.path.join(raster, "covers"))):
     im.save(os.path.join("assets", "build-out", "covers", f[:-4] + ".jpg"), quality=88, optimize=True)
 PY
 
+# The canned players' pictures of the development data, as JPEG (a social
+# picture's file has no ending, as the network's addresses have none).
+"$py" - "$raster" <<'PY'
+import os, sys
+sys.path.insert(0, "tools")
+from PIL import Image
+from art.pictures import AVATARS, avatar_svg
+raster = sys.argv[1]
+for key in sorted(AVATARS):
+    src = os.path.join(raster, avatar_svg(key)[:-4] + ".png")
+    out = os.path.join("resources", "devdata", "avatars", key)
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    Image.open(src).convert("RGB").save(out, "JPEG", quality=88, optimize=True)
+PY
+
 "$py" tools/contact_sheet.py "$raster"

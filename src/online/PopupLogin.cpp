@@ -65,15 +65,27 @@ std::shared_ptr<zirvo::ActionButton> connectButton(const std::string& label,
     return b;
 }
 
-// "Later" and the unused "Back": the icon with its word beside it.
+// "Later" and the unused "Back": the icon with its word ending 32 u before it
+// (after it, mirrored).
 std::shared_ptr<zirvo::ActionZoomButton> wordButton(const std::string& word, bool mirrored) {
     const float u = popupUnit();
-    zirvo::ActionZoomButtonParams p;
-    p.normal = sprite("btn_later_icon.png", 2);
-    if (mirrored) p.normal->xScale = -p.normal->xScale;
+    auto face = engine::Group::create();
+    auto icon = sprite("btn_later_icon.png", 2);
+    if (mirrored) icon->xScale = -icon->xScale;
+    face->insert(icon);
     auto label = text(word, Application::get().appFont.medium, 16 * u, kTextColour);
+    label->anchorX = mirrored ? 0.0f : 1.0f;
     label->x = mirrored ? 32 * u : -32 * u;
-    p.label = label;
+    face->insert(label);
+    // One touch area over the word, the gap and the icon.
+    const engine::Bounds b = face->contentBounds();
+    auto area = engine::Rect::create(b.width() + 8 * u, b.height() + 8 * u);
+    area->x = (b.xMin + b.xMax) / 2;
+    area->y = (b.yMin + b.yMax) / 2;
+    area->alpha = 0.01f;
+    face->insert(0, area);
+    zirvo::ActionZoomButtonParams p;
+    p.normal = face;
     return zirvo::ActionZoomButton::create(p);
 }
 

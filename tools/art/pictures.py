@@ -946,3 +946,63 @@ cover(3, "#07243a", "#1f8a8f", "note")
 cover(4, "#12104a", "#3b3f9c", "mountains")
 cover(5, "#0a0f33", "#2a3488", "comet")
 cover(6, "#2a0f3f", "#8a3f7a", "heart")
+
+
+# ---- pictures of the development data's canned players ---------------------
+# AVATARS maps a path under resources/devdata/avatars/ to (width, height,
+# draw). The Google form is "s200/<name>.jpg" (the /s96 addresses of the
+# development data become /s200); a social id's picture is
+# "social/<id>/picture", for the ids of src/online/DebugData.cpp.
+
+AVATARS = {}
+
+
+def avatar_svg(key):
+    """The SVG source of an avatar, relative to assets/svg/."""
+    stem = key[:-4] if key.endswith(".jpg") else key
+    return "avatars/" + stem + ".svg"
+
+
+def portrait(key, top, bottom, skin, hair, hair_style, shirt, accent, seed):
+    def draw(s):
+        sky_gradient(s, 200, 200, [(0, top), (1, bottom)])
+        starfield(s, 0, 0, 200, 120, 26, seed, 0.6, 1.8)
+        halo(s, 100, 92, 70, accent, 0.35)
+        # Shoulders, the neck, the head.
+        s.add(path("M28,200 C34,150 70,138 100,138 C130,138 166,150 172,200 Z", fill=shirt))
+        s.add(rect(88, 112, 24, 34, 10, fill=skin))
+        if hair_style == "long":
+            s.add(path("M56,92 C52,40 148,40 144,92 L150,150 C130,160 70,160 50,150 Z",
+                       fill=hair))
+        s.add(ellipse(100, 88, 34, 40, fill=skin))
+        if hair_style == "bob":
+            s.add(path("M60,96 C54,22 146,22 140,96 C132,72 114,64 100,64 C86,64 68,72 60,96 Z",
+                       fill=hair))
+            star(s, 130, 58, 9, "gold", glow=False)
+        elif hair_style == "short":
+            s.add(path("M64,84 C60,28 140,28 136,84 C126,62 74,62 64,84 Z", fill=hair))
+        elif hair_style == "long":
+            s.add(path("M64,88 C62,30 138,30 136,88 C118,68 82,68 64,88 Z", fill=hair))
+        elif hair_style == "curls":
+            for cx, cy in ((70, 70), (84, 56), (100, 52), (116, 56), (130, 70), (76, 86),
+                           (124, 86)):
+                s.add(circle(cx, cy, 15, fill=hair))
+        # A quiet smile and closed, happy eyes.
+        for x in (87, 113):
+            s.add(path(f"M{x - 6},90 Q{x},84 {x + 6},90", fill="none", stroke=S.NAVY,
+                       stroke_width=2.6, stroke_linecap="round"))
+        s.add(path("M90,106 Q100,114 110,106", fill="none", stroke=S.ROSE_D, stroke_width=2.6,
+                   stroke_linecap="round"))
+        s.add(circle(80, 102, 5, fill=S.ROSE, opacity=0.35))
+        s.add(circle(120, 102, 5, fill=S.ROSE, opacity=0.35))
+        s.add(place(glyph("note", accent), 88, 160, 24))
+    AVATARS[key] = (200, 200, draw)
+
+
+portrait("s200/ada.jpg", "#0f1f5a", "#1a6d8c", "#f6d2b8", S.VIOLET, "bob", S.TEAL, S.GOLD_L, 31)
+portrait("s200/ben.jpg", "#12104a", "#3b3f9c", "#d9a27e", S.NAVY_D, "short", S.INDIGO_L,
+         S.BLUE, 32)
+portrait("social/5550100000001/picture", "#1a0f4a", "#6a3fa0", "#f1c6a2", S.AMBER, "long",
+         S.SOCIAL_L, S.PURPLE, 33)
+portrait("social/5550100000002/picture", "#2a0f3f", "#8a3f7a", "#c98f6b", S.NAVY, "curls",
+         S.ROSE_D, S.ROSE, 34)

@@ -169,7 +169,17 @@ class SceneTest : public GameTest {
     }
     void back() { harness->pressKey("back"); }
 
-    // Pictures of the road: the night sky behind, in /tmp/keylark-online/.
+    // The night sky behind the scenes, for pictures.
+    void sky() {
+        auto image = zirvo::TextureManager::getImageObject("gfx/images/hd/background_2.jpg");
+        ASSERT_NE(image, nullptr);
+        image->xScale = harness->app().contentWidth() / image->width();
+        image->yScale = harness->app().contentHeight() / image->height();
+        image->x = harness->app().contentWidth() / 2;
+        image->y = harness->app().contentHeight() / 2;
+        harness->stage().backdrop()->insert(image);
+    }
+    // Pictures of the road, in /tmp/keylark-online/.
     static std::string shot(const std::string& name) {
         const std::filesystem::path dir = "/tmp/keylark-online";
         std::filesystem::create_directories(dir);
