@@ -10,6 +10,8 @@
 #include "frame/Localizer.h"
 #include "online/FirebaseBridge.h"
 #include "play/KSFluidSynth.h"
+#include "play/SceneParams.h"
+#include "play/Sky.h"
 
 LoadingScene::LoadingScene() {
     // Nothing to go back to while the piano warms up.
@@ -55,9 +57,11 @@ void LoadingScene::createScene(const StoryboardEvent&) {
 }
 
 void LoadingScene::enterScene(const StoryboardEvent&) {
-    Application::get().config = Application::visibleContentArea();
+    auto& app = Application::get();
+    app.config = Application::visibleContentArea();
+    if (app.sky) app.sky->resizeUI();
     // A restart with the sound already running needs only the catalogue.
-    if (Application::get().skipLoading && soundEngineRuns()) {
+    if (app.skipLoading && soundEngineRuns()) {
         loadedSound = true;
         gotoSongbook();
         return;
@@ -123,10 +127,14 @@ void LoadingScene::gotoSongbook() {
     if (!loadedSound || !gotSongList || left_) return;
     left_ = true;
     auto& board = Storyboard::get();
-    if (Application::get().inTutorial) {
+    auto& app = Application::get();
+    if (app.inTutorial) {
+        if (app.sky) app.sky->moveDown(500);
         board.gotoScene(playScene,
-                        {.effect = "fade", .time = 600, .params = {{"songData", tutorialSong()}}});
+                        {.effect = "fade", .time = 600, .params = PlayParams{tutorialSong()}});
     } else {
+        // The sky stays up: its sideways move changes nothing.
+        if (app.sky) app.sky->moveLeft(500);
         board.gotoScene(songBookScene,
                         {.effect = "slideLeft", .time = 500, .params = {{"start", true}}});
     }

@@ -28,7 +28,7 @@ class Text;
 class LoadingScene : public StoryboardScene {
   public:
     static constexpr const char* kName = "LoadingScene";
-    static constexpr const char* playScene = "KeylarkScreen";
+    static constexpr const char* playScene = "KeylarkScreen";  // with PlayParams
     static constexpr const char* songBookScene = "SongBookScene";
     static constexpr const char* loadingText = "Turning up your Piano";
     static constexpr const char* sorryTitle = "Sorry";

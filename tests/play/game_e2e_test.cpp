@@ -1,6 +1,8 @@
-// The game booted in-process, as it starts: the sky, the stop-gap sign-in,
-// the sound engine on the real synthesizer, the play screen. A scripted
-// player presses and releases each star where it is on the water line.
+// The game booted in-process, as it starts: the sky, the sign-in (a first
+// start: "No" to the account found on the device, so the tutorial's
+// anonymous sign-in), the loading scene with the sound engine on the real
+// synthesizer, the play screen. A scripted player presses and releases each
+// star where it is on the water line.
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -16,6 +18,8 @@
 using nlohmann::json;
 
 namespace {
+
+engine::Point centreOf(const engine::DisplayObject& o);
 
 class GameEndToEnd : public GameTest {
   protected:
@@ -76,10 +80,25 @@ class GameEndToEnd : public GameTest {
             harness->release(points[k].x, points[k].y, engine::TouchId(k + 1));
     }
 
-    // The tutorial begins: as the start-up goes.
+    // The tutorial begins: as the start-up goes, the player answering "No"
+    // to the account found on the device once it has come up.
     void untilPlayScreen() {
-        for (int i = 0; i < 600 && current() != KeylarkScreen::kName; ++i)
+        bool answered = false;
+        int shownFrames = 0;
+        for (int i = 0; i < 600 && current() != KeylarkScreen::kName; ++i) {
             frame();
+            auto login = std::dynamic_pointer_cast<LoginScene>(
+                Storyboard::get().getScene(LoginScene::kName));
+            if (answered || !login || !login->view()) continue;
+            for (std::size_t k = 0; k < login->view()->numChildren(); ++k) {
+                auto found = std::dynamic_pointer_cast<LoginFound>(login->view()->child(k));
+                if (!found || ++shownFrames < 30) continue;
+                const engine::Point no = centreOf(*found->btnNo);
+                harness->tap(no.x, no.y);
+                answered = true;
+            }
+        }
+        ASSERT_TRUE(answered);
         ASSERT_EQ(current(), KeylarkScreen::kName);
     }
 

@@ -25,7 +25,6 @@ class PicturesTest : public SceneTest {
 TEST_F(PicturesTest, TheRoadsScreens) {
     // A first start: the found-account popup with the account's picture.
     boot();
-    sky();
     advance(100);
     auto found = loginFound();
     ASSERT_TRUE(found);

@@ -114,14 +114,28 @@ class SceneTest : public GameTest {
         Application::get().saveSettings();
     }
 
-    void boot() {
-        StartOptions options;
-        auto recording = plugin;
-        options = wireGame(options);
-        options.loadSoundModules = [recording] { loadSoundModules(recording); };
-        registerScene<scenetest::StandIn>("KeylarkScreen");
-        registerScene<scenetest::StandIn>("SongBookScene");
+    // The game as its entry wires it; by default the scenes after the road
+    // are stand-ins, and the synthesizer the recording one.
+    void boot(bool standIns = true) {
+        StartOptions options = wireGame();
+        if (standIns) {
+            auto recording = plugin;
+            options.loadSoundModules = [recording] { loadSoundModules(recording); };
+            registerScene<scenetest::StandIn>("KeylarkScreen");
+            registerScene<scenetest::StandIn>("SongBookScene");
+        }
         game = std::make_unique<Main>(harness->app(), options);
+    }
+    // The game ended, and started again on the same saves, as a new run.
+    void bootAgain() {
+        game.reset();
+        zirvo::Widget::currentFocusedObject().clear();
+        zirvo::showPopup().clear();
+        harness.reset();
+        resetGame();
+        harness = std::make_unique<engine::testing::Harness>(engine::testing::HarnessConfig{
+            .width = 960, .height = 640, .fixContentAtStart = appConfig().fixContentAtStart});
+        boot(false);
     }
     template <typename S>
     static void registerScene(const std::string& name) {
@@ -169,16 +183,6 @@ class SceneTest : public GameTest {
     }
     void back() { harness->pressKey("back"); }
 
-    // The night sky behind the scenes, for pictures.
-    void sky() {
-        auto image = zirvo::TextureManager::getImageObject("gfx/images/hd/background_2.jpg");
-        ASSERT_NE(image, nullptr);
-        image->xScale = harness->app().contentWidth() / image->width();
-        image->yScale = harness->app().contentHeight() / image->height();
-        image->x = harness->app().contentWidth() / 2;
-        image->y = harness->app().contentHeight() / 2;
-        harness->stage().backdrop()->insert(image);
-    }
     // Pictures of the road, in /tmp/keylark-online/.
     static std::string shot(const std::string& name) {
         const std::filesystem::path dir = "/tmp/keylark-online";
