@@ -47,11 +47,18 @@ void LoadingScene::createScene(const StoryboardEvent&) {
     auto& app = Application::get();
     app.config = Application::visibleContentArea();
     const auto& c = app.config;
-    textLoading = engine::Text::create(loadingText, app.universalFont.regular,
-                                       static_cast<float>(40 * zirvo::device().deviceScale));
-    textLoading->fill = {0.93f, 0.95f, 1, 1};
-    textLoading->x = c.originX + c.contentWidth / 2;
-    textLoading->y = c.originY + c.contentHeight / 2;
+    const float size = static_cast<float>(40 * zirvo::device().deviceScale);
+    const float x = c.originX + c.contentWidth / 2, y = c.originY + c.contentHeight / 2;
+    // A soft night shadow keeps the words clear over the clouds.
+    auto shadow = engine::Text::create(loadingText, app.universalFont.regular, size);
+    shadow->fill = {0.03f, 0.04f, 0.16f, 0.55f};
+    shadow->x = x + size / 20;
+    shadow->y = y + size / 20;
+    view()->insert(shadow);
+    textLoading = engine::Text::create(loadingText, app.universalFont.regular, size);
+    textLoading->fill = {0.96f, 0.97f, 1, 1};
+    textLoading->x = x;
+    textLoading->y = y;
     view()->insert(textLoading);
     getSongList();
 }
