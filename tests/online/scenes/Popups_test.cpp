@@ -44,6 +44,12 @@ class PopupsTest : public SceneTest {
 
 TEST_F(PopupsTest, TheFoundAccountsPicture) {
     const std::string base = OnlineSettings::get().developmentDataBase();
+    // While the simulated network answers, social pictures are the
+    // development data's, never the network host's.
+    auto social =
+        Application::getAvatar(json({{"facebookId", "5550100000001"}}).get<BackendUser>());
+    ASSERT_TRUE(social);
+    EXPECT_EQ(social->url, base + "avatars/social/5550100000001/picture");
     // Already on the device: shown at once, nothing downloaded.
     cached("g-cached_avatar.jpg");
     auto p =
