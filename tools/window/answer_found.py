@@ -9,17 +9,15 @@ import subprocess
 import sys
 import time
 
+from game_window import wait_for_window
+
 NO_BUTTON = (294, 480)  # "No" of the popup on the 960 x 640 screen
 
 
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for _ in range(1200):  # the window appears once the build is checked
-        if subprocess.run(['xdotool', 'search', '--name', 'Keylark'],
-                          capture_output=True).returncode == 0:
-            break
-        time.sleep(0.05)
+    wait_for_window()
     time.sleep(2.5)  # the atlases, the lookup, the popup's way in
     subprocess.run(['import', '-window', 'root', os.path.join(out, 'found_account.png')],
                    check=True)

@@ -8,6 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-/tmp/keylark-window}
 mkdir -p "$out"
+export PYTHONDONTWRITEBYTECODE=1
 export XDG_DATA_HOME=${XDG_DATA_HOME:-$(mktemp -d)}
 "$here/scripts/run" > "$out.log" 2>&1 &
 game=$!

@@ -16,6 +16,8 @@ import sys
 import threading
 import time
 
+from game_window import wait_for_window
+
 TOP, BOTTOM = 120, 506  # the band of the screen looked at
 LINE_Y = 490            # the water line of the 960 x 640 play screen
 SPEED = 512.0           # px/s of the tutorial's lane at its tempo
@@ -91,11 +93,7 @@ def main():
     seconds = float(sys.argv[1])
     out = sys.argv[2]
     os.makedirs(out, exist_ok=True)
-    for _ in range(1200):  # the window appears once the build is checked
-        if subprocess.run(['xdotool', 'search', '--name', 'Keylark'],
-                          capture_output=True).returncode == 0:
-            break
-        time.sleep(0.05)
+    wait_for_window()
     start = time.time()
     shots = list(SHOTS)
     n = 0
