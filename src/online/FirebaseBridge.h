@@ -19,7 +19,10 @@
 //     account), or the e-mail dialog, whose answers end it in turn;
 //   - back where it began: its dialog (if any) answered, then the failure
 //     callback of loginGoogle / loginFacebook.
-// Every ending takes the wait indicator down.
+// A Google or social error leaves a stored player signed in as before (the
+// refresh, then the success callback); with nobody stored it shows the query
+// error and ends back where it began. Every ending takes the wait indicator
+// down.
 //
 //   bridge.loginGoogle([] { enterTheSongBook(); },  // signed in
 //                      [] { refreshTheScreen(); },  // the user record refreshed
